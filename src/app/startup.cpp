@@ -1,0 +1,68 @@
+#include "app/startup.h"
+
+#include "app/appinfo.h"
+#include "app/logrotate.h"
+#include "app/singleapplication.h"
+#include "app/widgetinteraction.h"
+#include "app/workspace.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+
+#include <memory>
+
+int runApplication(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication app(argc, argv);
+    AppInfo::apply();
+
+    WidgetInteraction interaction;
+    Interaction::install(&interaction);
+
+    if (!Utils::openWorkspace())
+        return -3;
+
+    LogRotate log(102400, QDir(Utils::rootFolder()).filePath(QStringLiteral("logs")), QStringLiteral("diag"), 2);
+    LogRotate::installMessageHandler(&log);
+
+    auto window = std::make_unique<MainWindow>();
+
+    auto single = std::make_unique<SingleApplication>(true, SingleApplication::User | SingleApplication::ExcludeAppPath,
+                                                      100);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString argument = arguments.value(1);
+
+    if (single->isSecondary()) {
+        single->sendMessage(argument.toUtf8(), 100);
+        single.reset();
+        window.reset();
+        LogRotate::installMessageHandler(nullptr);
+        return 0;
+    }
+
+    if (arguments.size() > 1) {
+        Utils::appSettings().setValue(QStringLiteral("imp"), argument);
+        Utils::appSettings().sync();
+    }
+
+    MainWindow *mainWindow = window.get();
+    QObject::connect(single.get(), &SingleApplication::instanceStarted, mainWindow, [] { bringToFront(); });
+    QObject::connect(single.get(), &SingleApplication::receivedMessage, mainWindow,
+                     [mainWindow](unsigned, const QByteArray &message) {
+                         bringToFront();
+                         if (message.size() >= 2)
+                             mainWindow->openUlzFile(QString::fromUtf8(message));
+                     });
+
+    window->show();
+    const int status = app.exec();
+    window.reset();
+    single.reset();
+    LogRotate::installMessageHandler(nullptr);
+    Utils::closeWorkspace();
+    Interaction::install(nullptr);
+    return status;
+}

@@ -1,0 +1,267 @@
+#include "app/utils.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace {
+QString &lastErrorText()
+{
+    static QString text;
+    return text;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Utils", text);
+}
+} // namespace
+
+namespace Utils {
+
+QString lastError() { return lastErrorText(); }
+void setLastError(const QString &error) { lastErrorText() = error; }
+
+QString withTrailingSlash(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return path;
+    return path + QLatin1Char('/');
+}
+
+QString writeFailedText(const QString &path, const QString &reason, int errorCode)
+{
+    return tr("Failed to write file: %1.\nReason: %2.\nError code: %3.").arg(path, reason).arg(errorCode);
+}
+
+bool writeFileAtomic(const QString &path, const QByteArray &data, QString *errorText)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    }
+    if (file.write(data) != data.size()) {
+        if (errorText)
+            *errorText = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool copyFileAtomic(const QString &source, const QString &destination, QString *errorText)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (errorText)
+            *errorText = in.errorString();
+        return false;
+    }
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (errorText)
+            *errorText = out.errorString();
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            if (errorText)
+                *errorText = in.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            if (errorText)
+                *errorText = out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        if (errorText)
+            *errorText = out.errorString();
+        return false;
+    }
+    QFile(destination).setPermissions(in.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    return true;
+}
+
+bool copyFolder(const QString &source, const QString &destination, bool overwrite)
+{
+    setLastError(QString());
+    QDir sourceDir(source);
+    if (!sourceDir.exists()) {
+        setLastError(tr("Folder does not exist: ") + source);
+        return false;
+    }
+    if (!QDir().mkpath(destination)) {
+        setLastError(tr("Failed to create path ") + destination);
+        qWarning().noquote() << lastError();
+        return false;
+    }
+
+    const QStringList folders = sourceDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                                    QDir::Name | QDir::IgnoreCase);
+    for (const QString &folder : folders) {
+        if (folder == QLatin1String("logs"))
+            continue;
+        const QString to = QDir(destination).filePath(folder);
+        if (!QDir().mkpath(to)) {
+            setLastError(tr("Failed to create path ") + to);
+            qWarning().noquote() << lastError();
+            return false;
+        }
+        if (!copyFolder(sourceDir.filePath(folder), to, overwrite))
+            return false;
+    }
+
+    const QString from = withTrailingSlash(source);
+    const QString into = withTrailingSlash(destination);
+    const QStringList files = sourceDir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : files) {
+        const QString target = into + name;
+        if (QFileInfo::exists(target) && !overwrite) {
+            const QString error = tr("Destination file exists");
+            qDebug() << name << "copy error" << error;
+            setLastError(error);
+            return false;
+        }
+        // An existing file is replaced only by a complete copy, never removed first.
+        QString error;
+        if (!copyFileAtomic(from + name, target, &error)) {
+            qDebug() << name << "copy error" << error;
+            setLastError(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool copyFileToFolder(const QString &file, const QString &folder)
+{
+    if (!QDir().mkpath(folder)) {
+        qCritical() << "Failed to create folder" << folder;
+        return false;
+    }
+    const QString target = QFileInfo(QStringLiteral("%1/%2").arg(folder, QFileInfo(file).fileName())).absoluteFilePath();
+    QString error;
+    if (!copyFileAtomic(file, target, &error)) {
+        qCritical() << "Failed to create file" << target << error;
+        return false;
+    }
+    qDebug() << "Copied to " << target;
+    return true;
+}
+
+bool replaceFile(const QString &source, const QString &destination)
+{
+    QString error;
+    if (!copyFileAtomic(source, destination, &error)) {
+        qDebug() << "Failed to copy to" << destination << error;
+        return false;
+    }
+    return true;
+}
+
+void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite)
+{
+    if (!QFileInfo::exists(sourceIni)) {
+        qCritical().noquote() << sourceIni << "does not exist";
+        return;
+    }
+    QSettings source(sourceIni, QSettings::IniFormat);
+    QSettings destination(destinationIni, QSettings::IniFormat);
+    const QStringList keys = source.allKeys();
+    for (const QString &key : keys) {
+        // In a group the marker sits on the key's own name: "group/-key" removes "group/key".
+        const int slash = key.lastIndexOf(QLatin1Char('/'));
+        const QString group = key.left(slash + 1);
+        const QString name = key.mid(slash + 1);
+        if (name.startsWith(QLatin1Char('-'))) {
+            destination.remove(group + name.mid(1));
+            continue;
+        }
+        if (!overwrite && destination.contains(key))
+            continue;
+        destination.setValue(key, source.value(key));
+    }
+    destination.sync();
+    if (destination.status() != QSettings::NoError)
+        qCritical().noquote() << "Failed to write" << destinationIni;
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QString readTextFile(const QString &path, bool *ok)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    if (ok)
+        *ok = true;
+    return QString::fromUtf8(file.readAll());
+}
+
+bool replaceInFile(const QString &path, const QString &before, const QString &after)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    text.replace(before, after, Qt::CaseSensitive);
+    // The new text replaces the old one whole, so a shorter result leaves nothing of the old
+    // text behind.
+    QString error;
+    if (!writeFileAtomic(path, text.toLocal8Bit(), &error)) {
+        qCritical() << "Failed to write" << path << error;
+        return false;
+    }
+    return true;
+}
+
+QStringList listBaseNames(const QString &folder, const QStringList &nameFilters)
+{
+    QStringList names;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(nameFilters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    names.reserve(files.size());
+    for (const QFileInfo &info : files)
+        names << info.completeBaseName();
+    return names;
+}
+
+QStringList listEntries(const QString &folder, QDir::Filters filter)
+{
+    return QDir(folder).entryList(filter, QDir::Name | QDir::IgnoreCase);
+}
+
+bool isValidEmail(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[0-9a-zA-Z]+([0-9a-zA-Z]*[-._+])*[0-9a-zA-Z]+@[0-9a-zA-Z]+([-.][0-9a-zA-Z]+)*([0-9a-zA-Z]*[.])[a-zA-Z]{2,6}$"));
+    return pattern.match(text).hasMatch();
+}
+
+} // namespace Utils

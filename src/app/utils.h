@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+// Small file and settings helpers shared by every subsystem.
+namespace Utils {
+
+// Text of the last failure of copyFolder().
+QString lastError();
+void setLastError(const QString &error);
+
+// Copies a folder tree. Sub-folders named "logs" are skipped at every level. With overwrite,
+// existing files are replaced; without it an existing destination file fails the copy.
+bool copyFolder(const QString &source, const QString &destination, bool overwrite);
+// Copies a file into a folder (created when missing), replacing a file of the same name.
+bool copyFileToFolder(const QString &file, const QString &folder);
+// Replaces the destination with a copy of the source.
+bool replaceFile(const QString &source, const QString &destination);
+
+// Writes bytes to a file as a whole: the data goes to a temporary file that is renamed over the
+// old one only when everything was written, so a crash or a full disk leaves the old file whole.
+bool writeFileAtomic(const QString &path, const QByteArray &data, QString *errorText = nullptr);
+// Copies a file the same way (the destination is replaced only by a complete copy).
+bool copyFileAtomic(const QString &source, const QString &destination, QString *errorText = nullptr);
+
+// The standard text of a failed write.
+QString writeFailedText(const QString &path, const QString &reason, int errorCode);
+
+// Merges the keys of one INI file into another. A source key written "-name" removes "name"
+// from the destination; other keys are copied unless the destination has them and overwrite
+// is off. Keys inside groups are handled as "group/key".
+void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite);
+
+// Numbers written by the pricing settings: fixed notation, two decimals, "." as decimal point.
+QString numberText(double value);
+
+// Reads a text file whole.
+QString readTextFile(const QString &path, bool *ok = nullptr);
+// Replaces every occurrence of before by after in a text file, rewriting it whole.
+bool replaceInFile(const QString &path, const QString &before, const QString &after);
+
+// Base names of the files of a folder that match the filters, by name ignoring case.
+QStringList listBaseNames(const QString &folder, const QStringList &nameFilters);
+// Names of the entries of a folder that pass the filter, by name ignoring case.
+QStringList listEntries(const QString &folder, QDir::Filters filter);
+
+bool isValidEmail(const QString &text);
+
+// Appends "/" when missing (folder paths of the program end in "/").
+QString withTrailingSlash(const QString &path);
+
+} // namespace Utils

@@ -1,0 +1,234 @@
+#include "app/workspace.h"
+
+#include "app/interaction.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace {
+struct WorkspaceState
+{
+    std::unique_ptr<QSettings> appSettings;
+    std::unique_ptr<QSettings> accountSettings;
+    QString rootFolder;
+    QString accountName;
+    QString dataFolder;
+    QString cfgFolder;
+    QString productFolder;
+    QString account;
+};
+
+WorkspaceState &state()
+{
+    static WorkspaceState s;
+    return s;
+}
+
+QString withSlash(QString path)
+{
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+QString lastFolderName(const QString &path)
+{
+    QString p = QDir::fromNativeSeparators(path);
+    while (p.endsWith(QLatin1Char('/')) && p.size() > 1)
+        p.chop(1);
+    return QFileInfo(p).fileName();
+}
+
+QString parentFolder(const QString &path)
+{
+    QString p = QDir::fromNativeSeparators(path);
+    while (p.endsWith(QLatin1Char('/')) && p.size() > 1)
+        p.chop(1);
+    return QFileInfo(p).absolutePath();
+}
+
+// Creates a folder with its missing parents and returns the folders that did not exist before,
+// deepest last, so that a failed start can take them away again.
+QStringList makePath(const QString &path)
+{
+    QStringList created;
+    QString p = QDir::cleanPath(path);
+    while (!p.isEmpty() && !QFileInfo::exists(p)) {
+        created.prepend(p);
+        const QString parent = QFileInfo(p).absolutePath();
+        if (parent == p)
+            break;
+        p = parent;
+    }
+    QDir().mkpath(path);
+    return created;
+}
+} // namespace
+
+namespace Utils {
+
+bool openWorkspace()
+{
+    WorkspaceState &s = state();
+    s.accountSettings.reset();
+    s.appSettings = std::make_unique<QSettings>();
+    QSettings &settings = *s.appSettings;
+
+    QString legacy = settings.value(QStringLiteral("DataFolder")).toString();
+    QString accountName = settings.value(QStringLiteral("accountName")).toString();
+    if (accountName.isEmpty() && !legacy.isEmpty()) {
+        accountName = lastFolderName(legacy);
+        settings.setValue(QStringLiteral("accountName"), accountName);
+    }
+
+    QString root = settings.value(QStringLiteral("rootFolder")).toString();
+    if (root.isEmpty()) {
+        if (!legacy.isEmpty()) {
+            accountName = lastFolderName(legacy);
+            root = parentFolder(legacy);
+        } else {
+            root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+            legacy = QDir(root).absoluteFilePath(QStringLiteral("UlvoData"));
+            accountName = QStringLiteral("UlvoData");
+        }
+        settings.setValue(QStringLiteral("rootFolder"), root);
+        settings.setValue(QStringLiteral("accountName"), accountName);
+    }
+
+    if (!root.isEmpty() && legacy.isEmpty()) {
+        if (accountName.isEmpty()) {
+            legacy = QDir(root).filePath(QStringLiteral("UlvoData"));
+            accountName = QStringLiteral("UlvoData");
+        } else {
+            legacy = QDir(root).filePath(accountName);
+        }
+    }
+
+    const QStringList createdFolders = makePath(QDir(root).filePath(QStringLiteral("logs")));
+
+    if (!QFileInfo::exists(legacy)) {
+        QDir rootDir(root);
+        const QFileInfoList folders =
+            rootDir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo &info : folders) {
+            qDebug() << "info.filePath()" << info.filePath();
+            const QString ini = QDir(info.filePath()).filePath(QStringLiteral("account.ini"));
+            if (QFileInfo::exists(ini)) {
+                QSettings other(ini, QSettings::IniFormat);
+                s.account = other.value(QStringLiteral("account")).toString();
+                legacy = info.filePath();
+                accountName = info.fileName();
+                break;
+            }
+        }
+    }
+
+    s.rootFolder = root;
+    s.accountName = accountName;
+    s.dataFolder = withSlash(QDir(root).absoluteFilePath(accountName));
+
+    if (QFileInfo(s.dataFolder).isDir()) {
+        s.dataFolder = withSlash(s.dataFolder);
+        s.cfgFolder = withSlash(QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Cfg")));
+        s.accountSettings = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"),
+                                                        QSettings::IniFormat);
+        s.account = s.accountSettings->value(QStringLiteral("account")).toString();
+        qDebug() << "account" << s.account;
+        qDebug() << "dataFolder" << s.dataFolder;
+        qDebug() << "cfgFolder" << s.cfgFolder;
+        const QString defaultProducts = QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Products/"));
+        if (!s.accountSettings->contains(QStringLiteral("productFolder"))) {
+            s.productFolder = withSlash(defaultProducts);
+            s.accountSettings->setValue(QStringLiteral("productFolder"), s.productFolder);
+            s.accountSettings->sync();
+        } else {
+            s.productFolder =
+                s.accountSettings->value(QStringLiteral("productFolder"), defaultProducts).toString();
+        }
+        s.productFolder = withSlash(s.productFolder);
+        qDebug() << "productsFolder" << s.productFolder;
+        return true;
+    }
+
+    // The account folder is missing. Take back the folders this start created, so that a
+    // failed start leaves the disk as it found it.
+    for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
+        QDir().rmdir(*it);
+
+    Interaction::critical(nullptr, QStringLiteral("Ulvo"),
+                          QCoreApplication::translate("Workspace", "Unable to open account.\nFolder does not exist: ")
+                              + s.dataFolder
+                              + QCoreApplication::translate(
+                                  "Workspace", "\n\n Re-run the installer or selecte a valid folder on re-starting"),
+                          Interaction::Ok);
+    settings.remove(QStringLiteral("DataFolder"));
+    settings.remove(QStringLiteral("accountName"));
+    settings.remove(QStringLiteral("rootFolder"));
+    settings.sync();
+    return false;
+}
+
+QSettings &appSettings()
+{
+    WorkspaceState &s = state();
+    if (!s.appSettings)
+        s.appSettings = std::make_unique<QSettings>();
+    return *s.appSettings;
+}
+
+QSettings &accountSettings()
+{
+    WorkspaceState &s = state();
+    if (!s.accountSettings) {
+        // Without an open account there is no account.ini to write to; a settings object on a
+        // path that is never synced keeps callers safe.
+        s.accountSettings = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"),
+                                                        QSettings::IniFormat);
+    }
+    return *s.accountSettings;
+}
+
+QString rootFolder() { return state().rootFolder; }
+QString accountName() { return state().accountName; }
+QString dataFolder() { return state().dataFolder; }
+QString cfgFolder() { return state().cfgFolder; }
+QString productFolder() { return state().productFolder; }
+QString account() { return state().account; }
+
+QString logFolder()
+{
+    return QDir(state().rootFolder).filePath(QStringLiteral("logs"));
+}
+
+QString accountFolder(const QString &accountName)
+{
+    const QString ini = QDir(rootFolder()).filePath(accountName + QStringLiteral("/account.ini"));
+    if (!QFileInfo::exists(ini)) {
+        Interaction::critical(nullptr, QStringLiteral("Ulvo"),
+                              QCoreApplication::translate("Workspace", "File does not exist: ") + ini);
+        return QString();
+    }
+    QSettings settings(ini, QSettings::IniFormat);
+    const QString products = settings.value(QStringLiteral("productFolder"),
+                                            QFileInfo(ini).absolutePath() + QStringLiteral("/Products/"))
+                                 .toString();
+    return withSlash(parentFolder(products));
+}
+
+void closeWorkspace()
+{
+    WorkspaceState &s = state();
+    if (s.accountSettings)
+        s.accountSettings->sync();
+    if (s.appSettings)
+        s.appSettings->sync();
+    s = WorkspaceState();
+}
+
+} // namespace Utils

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+// The workspace: a root folder holding one folder per account plus the logs folder. Exactly one
+// account is open at a time; its paths are fixed when the workspace is opened (at start-up and
+// after an account switch) and read everywhere else through these functions.
+namespace Utils {
+
+// Opens the workspace from the application settings. Returns false when the account folder does
+// not exist: the user has then been told, the location keys are removed from the application
+// settings, and the caller must end the process with exit status -3.
+bool openWorkspace();
+
+// The application settings (per-user native store of the organisation and application). The
+// object is created afresh by openWorkspace() and lives until the next call.
+QSettings &appSettings();
+// account.ini of the open account (INI format).
+QSettings &accountSettings();
+
+QString rootFolder();   // absolute, as stored under "rootFolder"
+QString accountName();  // folder name of the open account inside the root folder
+QString dataFolder();   // the account folder, ending in "/"
+QString cfgFolder();    // "Cfg/" inside the account folder
+QString productFolder(); // the catalogue folder, ending in "/"
+QString account();      // the account's e-mail identity ("account" in account.ini)
+QString logFolder();    // "logs" inside the root folder
+
+// Folder of the account with the given name inside the root folder, taken from the
+// "productFolder" of its account.ini; empty (after telling the user) when it has none.
+QString accountFolder(const QString &accountName);
+
+// Drops the process-wide settings objects (tests and shutdown).
+void closeWorkspace();
+
+} // namespace Utils
