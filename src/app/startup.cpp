@@ -2,12 +2,14 @@
 
 #include "app/appinfo.h"
 #include "app/logrotate.h"
+#include "app/recordinginteraction.h"
 #include "app/singleapplication.h"
 #include "app/widgetinteraction.h"
 #include "app/workspace.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QSettings>
 
@@ -19,8 +21,13 @@ int runApplication(int argc, char *argv[])
     QApplication app(argc, argv);
     AppInfo::apply();
 
-    WidgetInteraction interaction;
-    Interaction::install(&interaction);
+    WidgetInteraction widgets;
+    const QString unattendedLog = qEnvironmentVariable("ULVO_UNATTENDED_LOG");
+    RecordingInteraction recording(unattendedLog);
+    if (unattendedLog.isEmpty())
+        Interaction::install(&widgets);
+    else
+        Interaction::install(&recording);
 
     if (!Utils::openWorkspace())
         return -3;
@@ -43,6 +50,7 @@ int runApplication(int argc, char *argv[])
         return 0;
     }
 
+    qDebug() << "Started as primary instance" << AppInfo::version();
     if (arguments.size() > 1) {
         Utils::appSettings().setValue(QStringLiteral("imp"), argument);
         Utils::appSettings().sync();

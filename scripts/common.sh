@@ -1,0 +1,55 @@
+# Shared by the set-up scripts: package installation that does nothing when all is present,
+# and an incremental build.
+set -euo pipefail
+
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${ULVO_BUILD_DIR:-$REPO/build}"
+
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5 qtwebengine5-dev
+    libquazip1-qt5-dev zlib1g-dev)
+TEST_PACKAGES=(xvfb xauth zip unzip curl python3 imagemagick)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the Debian packages that are missing; does nothing (not even an index update) when
+# every one is installed.
+install_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# Node.js and npm run the local S3 server of the tests; a Node.js that is already there (from
+# Debian or elsewhere) is used as it is.
+install_node() {
+    if ! command -v node >/dev/null 2>&1; then
+        install_packages nodejs
+    fi
+    if ! command -v npm >/dev/null 2>&1; then
+        install_packages npm
+    fi
+}
+
+build() {
+    if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+        cmake -S "$REPO" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    fi
+    cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+chromium_flags_for_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox --disable-gpu}"
+    fi
+}

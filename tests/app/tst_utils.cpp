@@ -1,0 +1,174 @@
+#include "app/utils.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+void write(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+class TestUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void copyFolderSkipsLogsAtEveryLevel()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.path() + QStringLiteral("/src");
+        write(src + QStringLiteral("/a.csv"), "a");
+        write(src + QStringLiteral("/logs/diag1.txt"), "log");
+        write(src + QStringLiteral("/Products/Roller/prices/Band A.csv"), "b");
+        write(src + QStringLiteral("/Products/Roller/logs/x.txt"), "log");
+        QDir().mkpath(src + QStringLiteral("/Empty"));
+
+        const QString dst = dir.path() + QStringLiteral("/dst");
+        QVERIFY2(Utils::copyFolder(src, dst, false), qPrintable(Utils::lastError()));
+        QCOMPARE(read(dst + QStringLiteral("/a.csv")), QByteArray("a"));
+        QCOMPARE(read(dst + QStringLiteral("/Products/Roller/prices/Band A.csv")), QByteArray("b"));
+        QVERIFY(QFileInfo(dst + QStringLiteral("/Empty")).isDir());
+        QVERIFY(!QFileInfo::exists(dst + QStringLiteral("/logs")));
+        QVERIFY(!QFileInfo::exists(dst + QStringLiteral("/Products/Roller/logs")));
+
+        // Without overwrite an existing file fails the copy and keeps its content.
+        write(src + QStringLiteral("/a.csv"), "new");
+        QVERIFY(!Utils::copyFolder(src, dst, false));
+        QVERIFY(!Utils::lastError().isEmpty());
+        QCOMPARE(read(dst + QStringLiteral("/a.csv")), QByteArray("a"));
+        QVERIFY(Utils::copyFolder(src, dst, true));
+        QVERIFY(Utils::lastError().isEmpty());
+        QCOMPARE(read(dst + QStringLiteral("/a.csv")), QByteArray("new"));
+
+        QVERIFY(!Utils::copyFolder(dir.path() + QStringLiteral("/none"), dst, true));
+        QCOMPARE(Utils::lastError(), QStringLiteral("Folder does not exist: ") + dir.path() + QStringLiteral("/none"));
+    }
+
+    void copyAndReplaceFiles()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/logo.png");
+        write(file, "png");
+        QVERIFY(Utils::copyFileToFolder(file, dir.path() + QStringLiteral("/a/b")));
+        QCOMPARE(read(dir.path() + QStringLiteral("/a/b/logo.png")), QByteArray("png"));
+        write(file, "png2");
+        QVERIFY(Utils::copyFileToFolder(file, dir.path() + QStringLiteral("/a/b")));
+        QCOMPARE(read(dir.path() + QStringLiteral("/a/b/logo.png")), QByteArray("png2"));
+
+        QVERIFY(Utils::replaceFile(file, dir.path() + QStringLiteral("/a/b/logo.png")));
+        // A source that cannot be read leaves the destination as it was.
+        QVERIFY(!Utils::replaceFile(dir.path() + QStringLiteral("/none"), dir.path() + QStringLiteral("/a/b/logo.png")));
+        QCOMPARE(read(dir.path() + QStringLiteral("/a/b/logo.png")), QByteArray("png2"));
+    }
+
+    void mergeSettings()
+    {
+        QTemporaryDir dir;
+        const QString dst = dir.path() + QStringLiteral("/dst.ini");
+        const QString src = dir.path() + QStringLiteral("/src.ini");
+        write(dst, "[General]\nkeep=1\ngone=2\nsame=old\n[grp]\ninner=a\nold=b\n");
+        write(src, "[General]\n-gone=\nsame=new\nadded=3\n[grp]\n-old=\ninner=z\nfresh=c\n");
+
+        Utils::mergeSettings(dst, src, false);
+        QSettings result(dst, QSettings::IniFormat);
+        QCOMPARE(result.value(QStringLiteral("keep")).toString(), QStringLiteral("1"));
+        QVERIFY(!result.contains(QStringLiteral("gone")));
+        QVERIFY(!result.contains(QStringLiteral("-gone")));
+        QCOMPARE(result.value(QStringLiteral("same")).toString(), QStringLiteral("old"));
+        QCOMPARE(result.value(QStringLiteral("added")).toString(), QStringLiteral("3"));
+        QCOMPARE(result.value(QStringLiteral("grp/inner")).toString(), QStringLiteral("a"));
+        QVERIFY(!result.contains(QStringLiteral("grp/old")));
+        QCOMPARE(result.value(QStringLiteral("grp/fresh")).toString(), QStringLiteral("c"));
+
+        Utils::mergeSettings(dst, src, true);
+        QSettings overwritten(dst, QSettings::IniFormat);
+        QCOMPARE(overwritten.value(QStringLiteral("same")).toString(), QStringLiteral("new"));
+        QCOMPARE(overwritten.value(QStringLiteral("grp/inner")).toString(), QStringLiteral("z"));
+
+        // A missing source changes nothing.
+        const QByteArray before = read(dst);
+        Utils::mergeSettings(dst, dir.path() + QStringLiteral("/none.ini"), true);
+        QCOMPARE(read(dst), before);
+    }
+
+    void numberText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("12.5") << 12.5 << QStringLiteral("12.50");
+        QTest::newRow("0") << 0.0 << QStringLiteral("0.00");
+        QTest::newRow("-3.456") << -3.456 << QStringLiteral("-3.46");
+        QTest::newRow("100") << 100.0 << QStringLiteral("100.00");
+    }
+
+    void numberText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(Utils::numberText(value), text);
+    }
+
+    void replaceInFileLeavesNoTail()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/quote.m");
+        write(file, "Name: Ro Rovevi Div, pay Ro Rovevi Div today");
+        QVERIFY(Utils::replaceInFile(file, QStringLiteral("Ro Rovevi Div"), QStringLiteral("Jo")));
+        QCOMPARE(read(file), QByteArray("Name: Jo, pay Jo today"));
+        bool ok = false;
+        QCOMPARE(Utils::readTextFile(file, &ok), QStringLiteral("Name: Jo, pay Jo today"));
+        QVERIFY(ok);
+        QVERIFY(!Utils::replaceInFile(dir.path() + QStringLiteral("/none"), QStringLiteral("a"), QStringLiteral("b")));
+        QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/none")));
+        Utils::readTextFile(dir.path() + QStringLiteral("/none"), &ok);
+        QVERIFY(!ok);
+    }
+
+    void listings()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"b.csv", "A.csv", "c.txt", "Band 1.5.csv"})
+            write(dir.path() + QLatin1Char('/') + QLatin1String(name), "x");
+        QDir().mkpath(dir.path() + QStringLiteral("/sub"));
+        QCOMPARE(Utils::listBaseNames(dir.path(), {QStringLiteral("*.csv")}),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("Band 1.5")}));
+        QCOMPARE(Utils::listEntries(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("sub")});
+    }
+
+    void validEmail_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << QStringLiteral("jo@shop.co.uk") << true;
+        QTest::newRow("dots and plus") << QStringLiteral("jo.smith+quotes@blinds-direct.com") << true;
+        QTest::newRow("no at") << QStringLiteral("jo.shop.com") << false;
+        QTest::newRow("no tld") << QStringLiteral("jo@shop") << false;
+        QTest::newRow("single letter local") << QStringLiteral("j@shop.com") << false;
+        QTest::newRow("long tld") << QStringLiteral("jo@shop.abcdefg") << false;
+        QTest::newRow("blank") << QStringLiteral("jo smith@shop.com") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void validEmail()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(Utils::isValidEmail(text), valid);
+    }
+};
+
+ULVO_TEST_MAIN(TestUtils)
+#include "tst_utils.moc"

@@ -1,0 +1,130 @@
+#include "app/workspace.h"
+#include "scriptedinteraction.h"
+#include "testmain.h"
+#include "testworkspace.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+class TestWorkspaceOpening : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { TestWorkspace::clearAppSettings(); }
+
+    void opensConfiguredAccount()
+    {
+        TestWorkspace ws;
+        QVERIFY(ws.isValid());
+        QCOMPARE(Utils::rootFolder(), ws.rootFolder());
+        QCOMPARE(Utils::accountName(), QStringLiteral("TestAccount"));
+        QCOMPARE(Utils::dataFolder(), ws.accountFolder());
+        QCOMPARE(Utils::cfgFolder(), ws.cfgFolder());
+        QCOMPARE(Utils::productFolder(), ws.productFolder());
+        QCOMPARE(Utils::account(), QStringLiteral("retailer@example.com"));
+        QVERIFY(QFileInfo(ws.rootFolder() + QStringLiteral("/logs")).isDir());
+        // A missing "productFolder" is written on first start.
+        QSettings ini(ws.accountFolder() + QStringLiteral("account.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("productFolder")).toString(), ws.productFolder());
+    }
+
+    void productFolderGetsTrailingSlash()
+    {
+        TestWorkspace::Options options;
+        options.open = false;
+        TestWorkspace ws(options);
+        const QString elsewhere = ws.path() + QStringLiteral("/elsewhere");
+        QSettings ini(ws.accountFolder() + QStringLiteral("account.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("productFolder"), elsewhere);
+        ini.sync();
+        QVERIFY(Utils::openWorkspace());
+        QCOMPARE(Utils::productFolder(), elsewhere + QLatin1Char('/'));
+    }
+
+    void legacyDataFolderOnly()
+    {
+        TestWorkspace::Options options;
+        options.open = false;
+        options.accountName = QStringLiteral("OldShop");
+        TestWorkspace ws(options);
+        {
+            QSettings settings;
+            settings.clear();
+            settings.setValue(QStringLiteral("DataFolder"), ws.accountFolder());
+        }
+        QVERIFY(Utils::openWorkspace());
+        QCOMPARE(Utils::accountName(), QStringLiteral("OldShop"));
+        QCOMPARE(Utils::rootFolder(), ws.rootFolder());
+        QSettings settings;
+        QCOMPARE(settings.value(QStringLiteral("rootFolder")).toString(), ws.rootFolder());
+        QCOMPARE(settings.value(QStringLiteral("accountName")).toString(), QStringLiteral("OldShop"));
+    }
+
+    void fallsBackToAnotherAccount()
+    {
+        TestWorkspace::Options options;
+        options.open = false;
+        options.accountName = QStringLiteral("Beta");
+        TestWorkspace ws(options);
+        // A folder without account.ini sorts first and is passed over.
+        QDir().mkpath(ws.rootFolder() + QStringLiteral("/alpha"));
+        QSettings().setValue(QStringLiteral("accountName"), QStringLiteral("Gone"));
+        QVERIFY(Utils::openWorkspace());
+        QCOMPARE(Utils::accountName(), QStringLiteral("Beta"));
+        QCOMPARE(Utils::dataFolder(), ws.accountFolder());
+    }
+
+    void missingAccountFolder_data()
+    {
+        QTest::addColumn<bool>("withKeys");
+        QTest::newRow("stored folder gone") << true;
+        QTest::newRow("no location keys, nothing prepared") << false;
+    }
+
+    void missingAccountFolder()
+    {
+        QFETCH(bool, withKeys);
+        TestWorkspace::Options options;
+        options.open = false;
+        options.createAccount = false;
+        TestWorkspace ws(options);
+        if (!withKeys)
+            TestWorkspace::clearAppSettings();
+        const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const bool appDataExisted = QFileInfo::exists(appData);
+
+        ScriptedInteraction ui;
+        QVERIFY(!Utils::openWorkspace());
+        QCOMPARE(ui.messages().size(), 1);
+        const Interaction::Message box = ui.lastMessage();
+        QCOMPARE(box.kind, Interaction::Kind::Critical);
+        QCOMPARE(box.title, QStringLiteral("Ulvo"));
+        const QString expectedFolder = withKeys ? ws.accountFolder()
+                                                : appData + QStringLiteral("/UlvoData/");
+        QCOMPARE(box.text, QStringLiteral("Unable to open account.\nFolder does not exist: ") + expectedFolder
+                               + QStringLiteral("\n\n Re-run the installer or selecte a valid folder on re-starting"));
+        QSettings settings;
+        QVERIFY(!settings.contains(QStringLiteral("DataFolder")));
+        QVERIFY(!settings.contains(QStringLiteral("accountName")));
+        QVERIFY(!settings.contains(QStringLiteral("rootFolder")));
+        // Nothing else changed on disk: no logs folder (nor its parents) is left behind.
+        if (withKeys)
+            QVERIFY(!QFileInfo::exists(ws.rootFolder() + QStringLiteral("/logs")));
+        else
+            QCOMPARE(QFileInfo::exists(appData), appDataExisted);
+    }
+
+    void accountFolderOfNamedAccount()
+    {
+        TestWorkspace ws;
+        QCOMPARE(Utils::accountFolder(QStringLiteral("TestAccount")), ws.accountFolder());
+        ScriptedInteraction ui;
+        QVERIFY(Utils::accountFolder(QStringLiteral("Nobody")).isEmpty());
+        QVERIFY(ui.lastMessage().text.startsWith(QStringLiteral("File does not exist: ")));
+    }
+};
+
+ULVO_TEST_MAIN(TestWorkspaceOpening)
+#include "tst_workspace.moc"
