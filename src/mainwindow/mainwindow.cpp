@@ -6,11 +6,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QIcon>
 #include <QLabel>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
+    // The images are compiled into the GUI library; make sure they are registered.
+    Q_INIT_RESOURCE(resources);
+    setWindowIcon(QIcon(QStringLiteral(":/images/ulvo.png")));
     setObjectName(QStringLiteral("MainWindow"));
     auto *label = new QLabel(tr("Account folder: %1").arg(Utils::dataFolder()), this);
     label->setObjectName(QStringLiteral("accountLabel"));

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "cloud/qcloudconnection.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class QNetworkAccessManager;
+class QSettings;
+
+// Where the S3 service is reached. The defaults address Amazon's global endpoint over HTTPS in
+// the virtual-hosted form (bucket.host/key); an installation can point the program at any
+// S3-compatible store (its own server, a local test server) through the application settings.
+struct CloudEndpoint
+{
+    QString scheme = QStringLiteral("https");
+    QString host = QStringLiteral("s3.amazonaws.com");
+    int port = -1;          // -1: the scheme's default port
+    bool pathStyle = false; // true: host/bucket/key instead of bucket.host/key
+
+    // Reads "cloudScheme" ("https" or "http"), "cloudHost", "cloudPort" and "cloudPathStyle".
+    // A value that cannot form a valid address is ignored (with a warning in the log) and its
+    // default used.
+    static CloudEndpoint fromSettings(const QSettings &settings);
+};
+
+// Client of the S3 REST interface. Requests are signed with the query-string form of signature
+// version 2: an HMAC-SHA1 of a string to sign, passed in the URL with the access key id and an
+// expiry time 200 seconds ahead. Each request is waited for in a local event loop, so events keep
+// being processed while it runs; a transfer that shows no progress for the "timeout" setting
+// (milliseconds) is aborted.
+class QAmazonConnection : public QCloudConnection
+{
+    Q_OBJECT
+public:
+    // Endpoint and time-out come from the application settings.
+    QAmazonConnection(const QByteArray &accessKeyId, const QByteArray &secretKey);
+    QAmazonConnection(const QByteArray &accessKeyId, const QByteArray &secretKey, const CloudEndpoint &endpoint,
+                      int timeoutMs);
+    ~QAmazonConnection() override;
+
+    QNetworkRequest createRequest(const CloudParameters &parameters) override;
+    QNetworkReply *sendGet(const QNetworkRequest &request) override;
+    QNetworkReply *sendPut(const QNetworkRequest &request, const QByteArray &body) override;
+    QNetworkReply *sendHead(const QNetworkRequest &request) override;
+    QNetworkReply *sendDelete(const QNetworkRequest &request);
+
+    // Keys of the bucket's objects under the prefix, following continuation tokens until the last
+    // page. On a failure the keys of the pages read so far are returned and lastError() tells why.
+    QStringList getCloudDirContents(const QString &bucket, const QString &prefix);
+    // The object's modification time; an invalid date-time on failure.
+    QDateTime getLastModified(const QString &bucket, const QString &key);
+    // The finished reply of a GET of the object; it belongs to the connection. Read its errors
+    // through replyErrorText() and replyErrorCode(), which keep the signed address out.
+    QNetworkReply *getObject(const QString &bucket, const QString &key);
+    bool putObject(const QString &key, const QString &bucket, const QByteArray &body, bool publicRead,
+                   const QString &tagging = QString(),
+                   const QList<QPair<QString, QString>> &extraHeaders = QList<QPair<QString, QString>>());
+    bool deleteObject(const QString &key, const QString &bucket);
+
+    // Error text of the last failed request (without the request's address); cleared at the start
+    // of every request.
+    QString lastError() const { return m_lastError; }
+    // Network error code of the last failed listing request (0: none).
+    int lastErrorCode() const { return m_lastErrorCode; }
+
+    // The error text of a finished reply with the signed address taken out; a transfer aborted for
+    // lack of progress reads as a time-out.
+    QString replyErrorText(QNetworkReply *reply) const;
+    // The error code of a finished reply; QNetworkReply::TimeoutError for a transfer aborted for
+    // lack of progress.
+    int replyErrorCode(QNetworkReply *reply) const;
+
+    int timeout() const { return m_timeout; }
+    CloudEndpoint endpoint() const { return m_endpoint; }
+
+    // The bytes that are signed for a request with the given expiry time (seconds since 1970).
+    static QByteArray stringToSign(const CloudParameters &parameters, const QByteArray &expires);
+    // Takes every web address (from "http" up to the next blank, or to the end) out of an error
+    // text, so that no signed request address reaches a message or the log.
+    static QString removeAddress(const QString &text);
+    // Reads one page of a listing: appends its keys and sets the continuation token. Returns
+    // whether a further page exists.
+    static bool readListing(const QByteArray &body, QStringList *keys, QString *token);
+
+    // The clock that dates requests, in milliseconds since 1970 (tests move it to make expired
+    // requests). Null restores the system clock.
+    using Clock = qint64 (*)();
+    static void setClock(Clock clock);
+
+private:
+    QNetworkReply *waitFor(QNetworkReply *reply);
+    QUrl requestUrl(const CloudParameters &parameters) const;
+
+    QString m_lastError;
+    int m_lastErrorCode = 0;
+    QNetworkAccessManager *m_manager;
+    CloudEndpoint m_endpoint;
+    QByteArray m_accessKeyId;
+    QByteArray m_secretKey;
+    int m_timeout;
+};

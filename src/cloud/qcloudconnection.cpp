@@ -1,0 +1,8 @@
+#include "cloud/qcloudconnection.h"
+
+QCloudConnection::QCloudConnection(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QCloudConnection::~QCloudConnection() = default;
