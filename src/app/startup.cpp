@@ -50,11 +50,11 @@ int runApplication(int argc, char *argv[])
         return 0;
     }
 
-    qDebug() << "Started as primary instance" << AppInfo::version();
     if (arguments.size() > 1) {
         Utils::appSettings().setValue(QStringLiteral("imp"), argument);
         Utils::appSettings().sync();
     }
+    qDebug() << "Started as primary instance" << AppInfo::version();
 
     MainWindow *mainWindow = window.get();
     QObject::connect(single.get(), &SingleApplication::instanceStarted, mainWindow, [] { bringToFront(); });

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QSettings;
 
@@ -19,7 +20,7 @@ struct CloudEndpoint
 {
     QString scheme = QStringLiteral("https");
     QString host = QStringLiteral("s3.amazonaws.com");
-    int port = -1;          // -1: the scheme's default port
+    int port = -1; // -1: the scheme's default port
     bool pathStyle = false; // true: host/bucket/key instead of bucket.host/key
 
     // Reads "cloudScheme" ("https" or "http"), "cloudHost", "cloudPort" and "cloudPathStyle".
@@ -31,20 +32,25 @@ struct CloudEndpoint
 // Client of the S3 REST interface. Requests are signed with the query-string form of signature
 // version 2: an HMAC-SHA1 of a string to sign, passed in the URL with the access key id and an
 // expiry time 200 seconds ahead. Each request is waited for in a local event loop, so events keep
-// being processed while it runs; a transfer that shows no progress for the "timeout" setting
-// (milliseconds) is aborted.
+// being processed while it runs. A transfer that shows no progress for the "timeout" setting
+// (milliseconds, default 5000) is aborted; from the first byte of a request body until the reply
+// begins, after twelve times as long, because the system sends buffered bytes at its own pace.
+// TLS errors are never ignored.
 class QAmazonConnection : public QCloudConnection
 {
     Q_OBJECT
 public:
     // Endpoint and time-out come from the application settings.
     QAmazonConnection(const QByteArray &accessKeyId, const QByteArray &secretKey);
-    QAmazonConnection(const QByteArray &accessKeyId, const QByteArray &secretKey, const CloudEndpoint &endpoint,
-                      int timeoutMs);
+    QAmazonConnection(
+        const QByteArray &accessKeyId, const QByteArray &secretKey, const CloudEndpoint &endpoint, int timeoutMs);
     ~QAmazonConnection() override;
 
     QNetworkRequest createRequest(const CloudParameters &parameters) override;
     QNetworkReply *sendGet(const QNetworkRequest &request) override;
+    // A GET whose body is moved into the bytes as it arrives (one buffer, sized from the
+    // reply's length), so a large download is not held twice. The reply is left without data.
+    QNetworkReply *sendGet(const QNetworkRequest &request, QByteArray *body);
     QNetworkReply *sendPut(const QNetworkRequest &request, const QByteArray &body) override;
     QNetworkReply *sendHead(const QNetworkRequest &request) override;
     QNetworkReply *sendDelete(const QNetworkRequest &request);
@@ -55,11 +61,17 @@ public:
     // The object's modification time; an invalid date-time on failure.
     QDateTime getLastModified(const QString &bucket, const QString &key);
     // The finished reply of a GET of the object; it belongs to the connection. Read its errors
-    // through replyErrorText() and replyErrorCode(), which keep the signed address out.
-    QNetworkReply *getObject(const QString &bucket, const QString &key);
+    // through replyErrorText() and replyErrorCode(), which keep the signed address out. With
+    // body, the object's bytes are moved there as they arrive (empty after a failure).
+    QNetworkReply *getObject(const QString &bucket, const QString &key, QByteArray *body = nullptr);
     bool putObject(const QString &key, const QString &bucket, const QByteArray &body, bool publicRead,
-                   const QString &tagging = QString(),
-                   const QList<QPair<QString, QString>> &extraHeaders = QList<QPair<QString, QString>>());
+        const QString &tagging = QString(),
+        const QList<QPair<QString, QString>> &extraHeaders = QList<QPair<QString, QString>>());
+    // The same with the body read from an open device of known size (a file), which is sent
+    // as it is read instead of being held in memory whole.
+    bool putObject(const QString &key, const QString &bucket, QIODevice *body, bool publicRead,
+        const QString &tagging = QString(),
+        const QList<QPair<QString, QString>> &extraHeaders = QList<QPair<QString, QString>>());
     bool deleteObject(const QString &key, const QString &bucket);
 
     // Error text of the last failed request (without the request's address); cleared at the start
@@ -93,7 +105,8 @@ public:
     static void setClock(Clock clock);
 
 private:
-    QNetworkReply *waitFor(QNetworkReply *reply);
+    QNetworkReply *waitFor(QNetworkReply *reply, QByteArray *body = nullptr);
+    bool finishPut(QNetworkReply *reply);
     QUrl requestUrl(const CloudParameters &parameters) const;
 
     QString m_lastError;

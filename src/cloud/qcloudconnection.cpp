@@ -2,7 +2,6 @@
 
 QCloudConnection::QCloudConnection(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 QCloudConnection::~QCloudConnection() = default;

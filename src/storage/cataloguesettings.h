@@ -25,10 +25,10 @@ class QSettings;
 // The pricing percentages of a product's price tables ("all_bands") or of an extras group.
 struct PricingValues
 {
-    bool trade = true;     // base prices are trade prices ("Trade to Retail")
-    double change = 0;     // retail mode: change for all bands (or the extras group), percent
-    double discount = 0;   // trade mode: trade discount, percent
-    double markup = 0;     // trade mode: mark-up, percent
+    bool trade = true; // base prices are trade prices ("Trade to Retail")
+    double change = 0; // retail mode: change for all bands (or the extras group), percent
+    double discount = 0; // trade mode: trade discount, percent
+    double markup = 0; // trade mode: mark-up, percent
     bool applyVat = false; // trade mode: add VAT
 };
 
@@ -120,6 +120,7 @@ public:
     void setExcludePriceBands(bool on);
     bool rangeSetExcluded(const QString &rangeSet) const;
     void setRangeSetExcluded(const QString &rangeSet, bool on);
+    // Moves a range set's exclusion flag to its new name.
     void renameRangeSet(const QString &from, const QString &to);
 
     // "options_by_range/<product>_<range set>": true when the range set has options of its own,
@@ -150,8 +151,9 @@ public:
     PricingValues groupPricing(const QString &group) const;
     // Writes the five values into "xg_" + group (at the top level when group is empty).
     void setGroupPricing(const QString &group, const PricingValues &values);
+    // Moves (or removes) a group's pricing group and its exclusion flag with the group.
     void renameGroup(const QString &from, const QString &to);
-    void removeGroup(const QString &group); // its pricing group and exclusion flag
+    void removeGroup(const QString &group);
 
     // "exc_" + group (false).
     bool groupExcluded(const QString &group) const;

@@ -1,10 +1,9 @@
 #include "storage/csvfile.h"
 
-#include "app/utils.h"
-
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextCodec>
 
 CsvFile::CsvFile(const QString &path, const QString &defaultHeader)
@@ -183,16 +182,19 @@ QString CsvFile::toText(const QString &lineEnd) const
     return text;
 }
 
-bool CsvFile::save(QString *errorText) const
+bool CsvFile::save(QString *errorText, int *errorCode) const
 {
     QString error;
+    int code = 0;
     if (m_fileName.isEmpty())
         error = QStringLiteral("no file name");
-    else if (writeText(m_fileName, toText(platformLineEnd()), &error))
+    else if (writeText(m_fileName, toText(platformLineEnd()), &error, &code))
         return true;
     qCritical().noquote() << "Failed to write csv file" << m_fileName << error;
     if (errorText)
         *errorText = error;
+    if (errorCode)
+        *errorCode = code;
     return false;
 }
 
@@ -337,7 +339,17 @@ QString CsvFile::readText(const QString &path, bool *ok, QString *errorText)
     return decode(bytes);
 }
 
-bool CsvFile::writeText(const QString &path, const QString &text, QString *errorText)
+bool CsvFile::writeText(const QString &path, const QString &text, QString *errorText, int *errorCode)
 {
-    return Utils::writeFileAtomic(path, encode(text), errorText);
+    const QByteArray bytes = encode(text);
+    QSaveFile file(path);
+    // Without commit() the temporary file is discarded and the old file stays as it was.
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!ok) {
+        if (errorText)
+            *errorText = file.errorString();
+        if (errorCode)
+            *errorCode = int(file.error());
+    }
+    return ok;
 }

@@ -78,7 +78,7 @@ public:
     // Writes the table to fileName() with the platform's line ending. Returns false (after a
     // critical log line; reason in errorText) when it cannot be written; the old file is then
     // left whole.
-    bool save(QString *errorText = nullptr) const;
+    bool save(QString *errorText = nullptr, int *errorCode = nullptr) const;
     // The text save() writes.
     QString toText(const QString &lineEnd = platformLineEnd()) const;
 
@@ -109,8 +109,11 @@ public:
     static QByteArray encode(const QString &text);
     // Reads a whole file as text; ok is false when it cannot be opened.
     static QString readText(const QString &path, bool *ok = nullptr, QString *errorText = nullptr);
-    // Writes text to a file atomically in the file encoding.
-    static bool writeText(const QString &path, const QString &text, QString *errorText = nullptr);
+    // Writes text to a file in the file encoding, whole or not at all: the text goes to a
+    // temporary file that replaces the old file only when complete. On failure the reason and
+    // the file error number are handed out.
+    static bool writeText(
+        const QString &path, const QString &text, QString *errorText = nullptr, int *errorCode = nullptr);
 
 private:
     void parse(const QString &text, QChar separator);

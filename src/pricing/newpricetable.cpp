@@ -1,0 +1,95 @@
+#include "pricing/newpricetable.h"
+
+#include "storage/catalogue.h"
+#include "storage/cataloguesettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace {
+QString shortest(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString settingsFileOf(const QString &pricesFolder)
+{
+    return QDir(pricesFolder).filePath(QStringLiteral("setting.ini"));
+}
+
+// Keys of the Prices settings file that the settings class has no single setter for.
+const QString kTradeKey = QStringLiteral("all_bands/trade");
+const QString kSqmKey = QStringLiteral("sqm");
+} // namespace
+
+namespace NewPriceTable {
+
+QString squareMetreText(const SquareMetreTable &table)
+{
+    switch (table.minimum) {
+    case Minimum::Size: {
+        const double minimumPrice = table.price * table.minimumWidth * table.minimumDrop / 1000000.0;
+        return QStringLiteral(",Price/Sq metre,%2x%3\nPrice,%1,%4")
+            .arg(shortest(table.price), QString::number(table.minimumWidth), QString::number(table.minimumDrop),
+                QString::number(minimumPrice, 'f', 2));
+    }
+    case Minimum::Price:
+        return Catalogue::sqmHeader()
+            + QStringLiteral("\nPrice,%1,%2").arg(shortest(table.price), shortest(table.minimumPrice));
+    case Minimum::None:
+        break;
+    }
+    return Catalogue::sqmHeader() + QStringLiteral("\nPrice,%1,0").arg(shortest(table.price));
+}
+
+bool isFirstTable(const QString &pricesFolder)
+{
+    return !QFileInfo::exists(settingsFileOf(pricesFolder)) || Catalogue::tableNames(pricesFolder).isEmpty();
+}
+
+QString tableFile(const QString &pricesFolder, const QString &name)
+{
+    QString folder = pricesFolder;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return QStringLiteral("%1/%2.csv").arg(folder, name);
+}
+
+CreateResult createTableFile(
+    const QString &pricesFolder, const QString &name, const QByteArray &content, QString *errorText)
+{
+    const QString path = tableFile(pricesFolder, name);
+    if (QFileInfo::exists(path))
+        return CreateResult::Exists;
+    QDir().mkpath(pricesFolder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (errorText)
+            *errorText = file.errorString();
+        return CreateResult::CreateFailed;
+    }
+    if (file.write(content) != content.size() || !file.commit()) {
+        if (errorText)
+            *errorText = file.errorString();
+        file.cancelWriting();
+        return CreateResult::WriteFailed;
+    }
+    return CreateResult::Created;
+}
+
+bool saveTableSettings(const QString &pricesFolder, bool writeTrade, bool trade, bool squareMetre, QString *errorText)
+{
+    PriceSettings settings(settingsFileOf(pricesFolder));
+    if (writeTrade)
+        settings.settings().setValue(kTradeKey, trade);
+    if (squareMetre)
+        settings.setSqm(true);
+    else
+        settings.settings().remove(kSqmKey);
+    return settings.sync(errorText);
+}
+
+} // namespace NewPriceTable

@@ -1,0 +1,214 @@
+#include "pricing/pricingrule.h"
+
+#include "pricing/sections.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QSettings>
+
+#include <cmath>
+
+namespace {
+double &vatRateValue()
+{
+    static double rate = 20.0;
+    return rate;
+}
+
+double vatMultiplier(bool applyVat, double vatPercent)
+{
+    return applyVat ? 1 + vatPercent / 100 : 1.0;
+}
+} // namespace
+
+namespace Pricing {
+
+double vatRate()
+{
+    return vatRateValue();
+}
+
+void setVatRate(double percent)
+{
+    vatRateValue() = percent;
+}
+
+double readVatRate(const QString &cfgFolder)
+{
+    const QSettings values(QDir(cfgFolder).filePath(QStringLiteral("values.cfg")), QSettings::IniFormat);
+    return numberFromText(values.value(QStringLiteral("vr_d")).toString());
+}
+
+double loadVatRate(const QString &cfgFolder)
+{
+    setVatRate(readVatRate(cfgFolder));
+    return vatRate();
+}
+
+QString vatRateText(double percent)
+{
+    return QString::number(percent, 'g', QLocale::FloatingPointShortest);
+}
+
+QString vatCheckBoxText(double percent)
+{
+    return QCoreApplication::translate("Pricing", "+ %1% VAT").arg(vatRateText(percent));
+}
+
+double numberFromText(const QString &text, bool *ok)
+{
+    bool converted = false;
+    const double number = text.toDouble(&converted);
+    converted = converted && std::isfinite(number);
+    if (ok)
+        *ok = converted;
+    return converted ? number : 0.0;
+}
+
+double roundedPrice(double price, bool round, double threshold)
+{
+    if (round && price > threshold)
+        return std::round(price); // halves away from zero
+    return price;
+}
+
+double sectionChange(const GridPricing &pricing, int section)
+{
+    const int index = section - 1;
+    if (index < 0 || index >= pricing.sectionChanges.size())
+        return 0.0;
+    return pricing.sectionChanges.at(index);
+}
+
+double gridFactor(const GridPricing &pricing, int section, double vatPercent)
+{
+    const double change = 1 + sectionChange(pricing, section) / 100;
+    if (pricing.trade)
+        return (1 + pricing.markup / 100) * (1 - pricing.discount / 100) * vatMultiplier(pricing.applyVat, vatPercent)
+            * change;
+    return (1 + pricing.bandChange / 100) * (1 + pricing.allBandsChange / 100) * change;
+}
+
+double displayedPrice(const GridPricing &pricing, double base, int section, double vatPercent)
+{
+    const double change = 1 + sectionChange(pricing, section) / 100;
+    double price = base;
+    if (pricing.trade) {
+        price *= 1 - pricing.discount / 100;
+        price *= 1 + pricing.markup / 100;
+        price *= vatMultiplier(pricing.applyVat, vatPercent);
+        price *= change;
+    } else {
+        price *= 1 + pricing.allBandsChange / 100;
+        price *= 1 + pricing.bandChange / 100;
+        price *= change;
+    }
+    return roundedPrice(price, pricing.round, pricing.roundingThreshold);
+}
+
+double basePrice(const GridPricing &pricing, double typed, int section, double vatPercent, bool *ok)
+{
+    const double factor = gridFactor(pricing, section, vatPercent);
+    const bool invertible = factor != 0 && std::isfinite(factor);
+    if (ok)
+        *ok = invertible;
+    if (!invertible)
+        return 0.0;
+    return roundedPrice(typed / factor, pricing.round, pricing.roundingThreshold);
+}
+
+bool isPricingColumn(const QString &heading)
+{
+    return heading.startsWith(QLatin1String("pricing "), Qt::CaseInsensitive);
+}
+
+bool isCostColumn(const QString &heading)
+{
+    return heading.startsWith(QLatin1String("cost "), Qt::CaseInsensitive);
+}
+
+bool isAdjustedMethod(const QString &method)
+{
+    const QString lower = method.toLower();
+    return lower != QLatin1String("percentage") && !lower.startsWith(QLatin1String("inc width"));
+}
+
+bool isPriceTableMethod(const QString &method)
+{
+    return method.toLower() == QLatin1String("price table");
+}
+
+double extrasFactor(const ExtrasPricing &pricing, double vatPercent)
+{
+    if (pricing.trade)
+        return (1 + pricing.markup / 100) * (1 - pricing.discount / 100) * vatMultiplier(pricing.applyVat, vatPercent);
+    return 1 + pricing.change / 100;
+}
+
+double displayedCost(const ExtrasPricing &pricing, const QString &method, double cost, double vatPercent)
+{
+    if (!isAdjustedMethod(method))
+        return roundedPrice(cost, pricing.round, pricing.roundingThreshold);
+    if (pricing.trade) {
+        double shown = cost;
+        shown *= 1 - pricing.discount / 100;
+        shown *= 1 + pricing.markup / 100;
+        shown *= vatMultiplier(pricing.applyVat, vatPercent);
+        return shown;
+    }
+    return cost * (1 + pricing.change / 100);
+}
+
+QVariant storedCost(const ExtrasPricing &pricing, const QString &heading, const QString &method, const QVariant &value,
+    double vatPercent, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    if (!isCostColumn(heading) || isPriceTableMethod(method) || !isAdjustedMethod(method))
+        return value;
+    const double typed = numberFromText(value.toString());
+    if (typed == 0)
+        return QString();
+    const double factor = extrasFactor(pricing, vatPercent);
+    if (factor == 0 || !std::isfinite(factor)) {
+        if (ok)
+            *ok = false;
+        return value;
+    }
+    const double base = typed / factor;
+    return pricing.round ? std::round(base) : base;
+}
+
+} // namespace Pricing
+
+PriceGridPass::PriceGridPass(const Pricing::GridPricing &pricing, const SectionLimits &limits,
+    const QStringList &widths, const QStringList &drops, double vatPercent)
+    : m_pricing(pricing)
+    , m_limits(limits)
+    , m_vat(vatPercent)
+{
+    m_widths.reserve(widths.size());
+    for (const QString &width : widths)
+        m_widths.append(Pricing::sizeFromHeading(width));
+    m_drops.reserve(drops.size());
+    for (const QString &drop : drops)
+        m_drops.append(Pricing::sizeFromHeading(drop));
+}
+
+int PriceGridPass::section(int row, int column) const
+{
+    const int width = column >= 0 && column < m_widths.size() ? m_widths.at(column) : 0;
+    const int drop = row >= 0 && row < m_drops.size() ? m_drops.at(row) : 0;
+    return Pricing::sectionOf(m_limits, width, drop);
+}
+
+double PriceGridPass::displayedPrice(int row, int column, double base) const
+{
+    return Pricing::displayedPrice(m_pricing, base, section(row, column), m_vat);
+}
+
+double PriceGridPass::basePrice(int row, int column, double typed, bool *ok) const
+{
+    return Pricing::basePrice(m_pricing, typed, section(row, column), m_vat, ok);
+}

@@ -1,0 +1,367 @@
+#include "storage/catalogue.h"
+
+#include "app/interaction.h"
+#include "app/utils.h"
+#include "app/workspace.h"
+#include "pricing/pricingrule.h"
+#include "storage/cataloguesettings.h"
+#include "storage/csvfile.h"
+#include "storage/pricegridfile.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Catalogue", text);
+}
+
+void sortNames(QStringList &names)
+{
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
+QStringList subFolders(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    sortNames(names);
+    return names;
+}
+
+const QString kInfo = QStringLiteral("_info");
+} // namespace
+
+Catalogue::Catalogue(const QString &productFolder)
+    : m_folder(Utils::withTrailingSlash(productFolder))
+{ }
+
+Catalogue Catalogue::current()
+{
+    return Catalogue(Utils::productFolder());
+}
+
+QString Catalogue::productPath(const QString &product) const
+{
+    return m_folder + product + QLatin1Char('/');
+}
+
+QString Catalogue::pricesFolder(const QString &product) const
+{
+    return productPath(product) + QStringLiteral("Prices/");
+}
+
+QString Catalogue::bandFile(const QString &product, const QString &band) const
+{
+    return pricesFolder(product) + band + QStringLiteral(".csv");
+}
+
+QString Catalogue::priceSettingsFile(const QString &product) const
+{
+    return pricesFolder(product) + QStringLiteral("setting.ini");
+}
+
+QString Catalogue::rangesFolder(const QString &product) const
+{
+    return productPath(product) + QStringLiteral("Ranges/");
+}
+
+QString Catalogue::rangeFile(const QString &product, const QString &rangeSet) const
+{
+    return rangesFolder(product) + rangeSet + QStringLiteral(".csv");
+}
+
+QString Catalogue::extrasFolder(const QString &product) const
+{
+    return productPath(product) + QStringLiteral("Extras/");
+}
+
+QString Catalogue::extrasGroupFile(const QString &product, const QString &group) const
+{
+    return extrasFolder(product) + group + QStringLiteral(".csv");
+}
+
+QString Catalogue::groupIndexFile(const QString &product) const
+{
+    return extrasFolder(product) + kInfo + QStringLiteral(".csv");
+}
+
+QString Catalogue::extrasPricesFolder(const QString &product) const
+{
+    return extrasFolder(product) + QStringLiteral("Prices/");
+}
+
+QString Catalogue::extrasPriceTableFile(const QString &product, const QString &table) const
+{
+    return extrasPricesFolder(product) + table + QStringLiteral(".csv");
+}
+
+QString Catalogue::extrasPriceSettingsFile(const QString &product) const
+{
+    return extrasPricesFolder(product) + QStringLiteral("setting.ini");
+}
+
+QString Catalogue::productIniFile(const QString &product) const
+{
+    return productPath(product) + QStringLiteral("prod.ini");
+}
+
+QStringList Catalogue::products() const
+{
+    return subFolders(m_folder);
+}
+
+QStringList Catalogue::tableNames(const QString &folder)
+{
+    QDir::Filters filters = QDir::Files;
+#ifndef Q_OS_WIN
+    // Tables are opened by name + ".csv", so on case-sensitive file systems only that spelling counts.
+    filters |= QDir::CaseSensitive;
+#endif
+    QStringList names;
+    const QFileInfoList files = QDir(folder).entryInfoList(QStringList(QStringLiteral("*.csv")), filters);
+    names.reserve(files.size());
+    for (const QFileInfo &file : files)
+        names.append(file.completeBaseName());
+    sortNames(names);
+    return names;
+}
+
+QStringList Catalogue::bands(const QString &product) const
+{
+    return tableNames(pricesFolder(product));
+}
+
+QStringList Catalogue::rangeSets(const QString &product) const
+{
+    return tableNames(rangesFolder(product));
+}
+
+QStringList Catalogue::extrasGroups(const QString &product) const
+{
+    QStringList groups = tableNames(extrasFolder(product));
+    groups.removeAll(kInfo);
+    return groups;
+}
+
+QStringList Catalogue::extrasPriceTables(const QString &product) const
+{
+    return tableNames(extrasPricesFolder(product));
+}
+
+bool Catalogue::isValidName(const QString &name, QString *errorText)
+{
+    auto refuse = [errorText](const QString &reason) {
+        if (errorText)
+            *errorText = reason;
+        return false;
+    };
+    if (name.trimmed().isEmpty())
+        return refuse(tr("Please enter a name."));
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            return refuse(tr("The name must not contain control characters."));
+    }
+    static const QString reserved = QStringLiteral("\\/:*?\"<>|");
+    for (const QChar c : reserved) {
+        if (name.contains(c))
+            return refuse(tr("The name must not contain any of these characters: %1").arg(reserved));
+    }
+    if (name.contains(QLatin1String("..")) || name == QLatin1String("."))
+        return refuse(tr("The name must not be \".\" or contain \"..\"."));
+    if (name != name.trimmed() || name.endsWith(QLatin1Char('.')))
+        return refuse(tr("The name must not begin or end with a space or end with a dot."));
+    if (name.startsWith(QLatin1Char('_')))
+        return refuse(tr("Names beginning with \"_\" are kept for the catalogue's own files."));
+    static const QRegularExpression device(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"), QRegularExpression::CaseInsensitiveOption);
+    if (device.match(name).hasMatch())
+        return refuse(tr("The name %1 is reserved by the system.").arg(name));
+    if (errorText)
+        errorText->clear();
+    return true;
+}
+
+QString Catalogue::rangeHeader(bool ediEnabled, bool full)
+{
+    QString header = QStringLiteral("Range,Colour,Band,Max Width,Min Width,Max Drop");
+    if (full)
+        header += QStringLiteral(",Pattern Direction,Turnable");
+    if (ediEnabled)
+        header.prepend(QStringLiteral("Type Code,Fabric Code,"));
+    return header;
+}
+
+QString Catalogue::extrasGroupHeader(bool ediEnabled)
+{
+    const QString header = QStringLiteral("Extra,Pricing a,Cost a,Pricing b,Cost b");
+    return ediEnabled ? QStringLiteral("Code,") + header : header;
+}
+
+QString Catalogue::groupIndexHeader()
+{
+    return QStringLiteral("group,required,multiple,notes");
+}
+
+QString Catalogue::sqmHeader()
+{
+    return QStringLiteral(",Price/Sq metre,Min Price");
+}
+
+void Catalogue::includeAll() const
+{
+    // Each product's own settings and the settings of its extras are found through the layout,
+    // so a product whose name happens to end in "Extras" is treated as a product.
+    const QStringList productNames = products();
+    for (const QString &product : productNames) {
+        const QString priceFile = priceSettingsFile(product);
+        if (QFileInfo::exists(priceFile)) {
+            PriceSettings settings(priceFile);
+            settings.setExcludeProduct(false);
+            settings.setExcludePriceBands(false);
+            settings.sync();
+        }
+        const QString extrasFile = extrasPriceSettingsFile(product);
+        if (QFileInfo::exists(extrasFile)) {
+            ExtrasPriceSettings settings(extrasFile);
+            const QStringList groups = tableNames(extrasFolder(product));
+            for (const QString &group : groups)
+                settings.setGroupExcluded(group, false);
+            settings.sync();
+        }
+    }
+}
+
+Catalogue::V3Scan Catalogue::scanV3Settings(const QString &accountFolder)
+{
+    V3Scan scan;
+    const QDir root(accountFolder);
+    QStringList files;
+    QDirIterator it(
+        accountFolder, QStringList(QStringLiteral("*setting.ini")), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    std::sort(files.begin(), files.end());
+
+    for (const QString &file : files) {
+        const QString relative = QLatin1Char('/') + root.relativeFilePath(file);
+        if (!relative.endsWith(QLatin1String("/Prices/setting.ini"), Qt::CaseInsensitive))
+            continue;
+        const QFileInfo pricesFolder(QFileInfo(file).absolutePath());
+        const QFileInfo holder(pricesFolder.absolutePath());
+        // Extras settings sit in "<product>/Extras/Prices"; they hold no band changes.
+        if (holder.fileName() == QLatin1String("Extras")
+            && QFileInfo(holder.absolutePath() + QStringLiteral("/Prices")).isDir())
+            continue;
+
+        const QString product = holder.fileName();
+        PriceSettings settings(file);
+        const QStringList bandNames = settings.bandGroups();
+        for (const QString &band : bandNames) {
+            const QString bandPath = pricesFolder.absoluteFilePath() + QLatin1Char('/') + band + QStringLiteral(".csv");
+            if (!QFileInfo::exists(bandPath)) {
+                qDebug().noquote() << "Removing price band in settings for missing price file" << bandPath;
+                continue;
+            }
+            if (!settings.hasOlderSectionChanges(band))
+                continue;
+            // Any change counts: changes that add up to 0 (+5 and -5) still alter prices.
+            const QList<double> changes = settings.olderSectionChanges(band);
+            if (std::any_of(changes.cbegin(), changes.cend(), [](double change) { return change != 0; }))
+                scan.tables.append(product + QStringLiteral(", Band ") + band);
+        }
+
+        // "excludePriceBands" is the user's lasting choice that keeps the product's prices out of
+        // uploads: it stays. Only a stored false, which means the same as no key, is tidied away.
+        const QString excludeKey = QStringLiteral("excludePriceBands");
+        if (settings.settings().contains(excludeKey) && !settings.excludePriceBands())
+            settings.setExcludePriceBands(false);
+        settings.sync();
+    }
+    scan.mask = scan.tables.isEmpty() ? 0 : 2;
+    return scan;
+}
+
+bool Catalogue::convertOlderData(int mask) const
+{
+    if ((mask & 2) == 0)
+        return true;
+    bool ok = true;
+    const QStringList productNames = products();
+    for (const QString &product : productNames) {
+        const QString settingsFile = priceSettingsFile(product);
+        if (!QFileInfo::exists(settingsFile))
+            continue;
+        qDebug().noquote() << "convertToRetailPrices" << settingsFile;
+        qDebug().noquote() << "prices_dir" << pricesFolder(product);
+        if (!convertProductPrices(product))
+            ok = false;
+    }
+    return ok;
+}
+
+bool Catalogue::convertProductPrices(const QString &product) const
+{
+    bool ok = true;
+    PriceSettings settings(priceSettingsFile(product));
+    const SectionLimits limits = settings.sectionLimits();
+    const QStringList bandNames = bands(product);
+    for (const QString &band : bandNames) {
+        if (band == kInfo)
+            continue;
+        // The band's prices as the older version showed them: retail, no other change, no
+        // VAT, no rounding, only the change of each cell's section.
+        Pricing::GridPricing pricing;
+        pricing.trade = false;
+        pricing.applyVat = false;
+        const bool hasChanges = settings.hasOlderSectionChanges(band);
+        if (hasChanges)
+            pricing.sectionChanges = settings.olderSectionChanges(band);
+
+        const QString path = bandFile(product, band);
+        PriceGrid grid;
+        if (!PriceGridFile::read(path, &grid)) {
+            qDebug().noquote() << "saveRetailData: Failed to read " << path;
+            continue;
+        }
+        const PriceGridPass pass(pricing, limits, grid.widths, grid.drops, 0.0);
+        const QString text
+            = PriceGridFile::format(grid.widths, grid.drops, [&grid, &pass](int row, int column, double *value) {
+                  if (row >= grid.prices.size() || column >= grid.prices.at(row).size())
+                      return false;
+                  *value = pass.displayedPrice(row, column, grid.prices.at(row).at(column));
+                  return true;
+              });
+        QString error;
+        int code = 0;
+        if (!CsvFile::writeText(path, text, &error, &code)) {
+            // The settings keep the changes, so nothing is lost and the next start tries again.
+            Interaction::critical(nullptr, tr("Error"), Utils::writeFailedText(path, error, code));
+            ok = false;
+            continue;
+        }
+        if (hasChanges) {
+            settings.removeOlderSectionChanges(band);
+            if (!settings.sync())
+                ok = false;
+        }
+    }
+
+    const QStringList groups = settings.bandGroups();
+    for (const QString &band : groups) {
+        if (!QFileInfo::exists(bandFile(product, band)))
+            qDebug().noquote() << "removing band " << PriceSettings::bandGroup(band) << "as file does not exist";
+    }
+    return ok;
+}

@@ -1,0 +1,29 @@
+#include "tables/celleditors.h"
+
+#include <QAbstractItemDelegate>
+#include <QComboBox>
+
+namespace CellEditors {
+
+QComboBox *choiceEditor(QWidget *parent, const QStringList &choices, QAbstractItemDelegate *delegate)
+{
+    auto *box = new QComboBox(parent);
+    box->addItems(choices);
+    QObject::connect(box, QOverload<int>::of(&QComboBox::activated), delegate, [box, delegate] {
+        emit delegate->commitData(box);
+        emit delegate->closeEditor(box);
+    });
+    return box;
+}
+
+void setChoice(QComboBox *box, const QString &text)
+{
+    int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        box->addItem(text);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+}
+
+} // namespace CellEditors

@@ -1,0 +1,266 @@
+#include "tables/pricetablemodel.h"
+
+#include "app/workspace.h"
+#include "storage/catalogue.h"
+#include "storage/csvfile.h"
+#include "storage/pricegridfile.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+// The settings file of the product's price tables; none without a product or an open workspace
+// (the defaults then apply).
+QString priceSettingsFileOf(const QString &product)
+{
+    if (product.isEmpty() || Utils::productFolder().isEmpty())
+        return QString();
+    return Catalogue::current().priceSettingsFile(product);
+}
+} // namespace
+
+PriceTableModel::PriceTableModel(QObject *parent, const QString &productName)
+    : CsvTableModel(parent)
+    , m_productName(productName)
+    , m_settingsFile(priceSettingsFileOf(productName))
+    , m_encodedSettingsFile(QFile::encodeName(m_settingsFile))
+{
+    setParseMode(PriceGrid);
+}
+
+PriceTableModel::~PriceTableModel() = default;
+
+Pricing::GridPricing PriceTableModel::gridPricing() const
+{
+    Pricing::GridPricing pricing;
+    pricing.trade = m_tradeMode;
+    pricing.allBandsChange = m_allBandsChange;
+    pricing.bandChange = m_bandChange;
+    pricing.discount = m_discount;
+    pricing.markup = m_markup;
+    pricing.applyVat = m_applyVat;
+    pricing.round = m_rounding;
+    pricing.roundingThreshold = m_roundingThreshold;
+    pricing.sectionChanges = m_sectionChanges;
+    return pricing;
+}
+
+SectionLimits PriceTableModel::sectionLimits() const
+{
+    const FileStamp stamp = FileStamp::of(m_encodedSettingsFile);
+    if (!m_limitsRead || stamp != m_limitsStamp) {
+        m_limits = stamp.exists() ? PriceSettings::readSectionLimits(m_settingsFile) : SectionLimits();
+        m_limitsStamp = stamp;
+        m_limitsRead = true;
+    }
+    return m_limits;
+}
+
+PriceGridPass PriceTableModel::pass() const
+{
+    return PriceGridPass(gridPricing(), sectionLimits(), horizontalHeaders, verticalHeaders, Pricing::vatRate());
+}
+
+const PriceGridPass &PriceTableModel::currentPass() const
+{
+    const SectionLimits limits = sectionLimits();
+    const double vat = Pricing::vatRate();
+    if (!m_pass || m_passRevision != structureRevision() || m_passVat != vat || m_pass->limits() != limits) {
+        m_pass = std::make_unique<PriceGridPass>(gridPricing(), limits, horizontalHeaders, verticalHeaders, vat);
+        m_passRevision = structureRevision();
+        m_passVat = vat;
+    }
+    return *m_pass;
+}
+
+void PriceTableModel::pricingChanged()
+{
+    m_pass.reset();
+}
+
+QVariant PriceTableModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const int row = index.row();
+    const int column = index.column();
+    if (!index.isValid() || row >= rows.size() || column >= rows.at(row).size())
+        return QString();
+    const double price = currentPass().displayedPrice(row, column, rows.at(row).at(column).toDouble());
+    return PriceGridFile::priceText(price).toDouble();
+}
+
+bool PriceTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    const int row = index.row();
+    const int column = index.column();
+    if (row >= rows.size() || column >= rows.at(row).size())
+        return false;
+    bool ok = false;
+    const double typed = value.toDouble(&ok);
+    if (!ok || !std::isfinite(typed))
+        return false;
+    const double base = currentPass().basePrice(row, column, typed, &ok);
+    if (!ok)
+        return false;
+    return setCellValue(row, column, base);
+}
+
+Qt::ItemFlags PriceTableModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags flags = CsvTableModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsEditable : flags;
+}
+
+QString PriceTableModel::toCsv(bool basePrices) const
+{
+    const PriceGridPass prices = pass();
+    return PriceGridFile::format(
+        horizontalHeaders, verticalHeaders, [this, basePrices, &prices](int row, int column, double *value) {
+            if (row >= rows.size() || column >= rows.at(row).size())
+                return false;
+            const double base = rows.at(row).at(column).toDouble();
+            *value = basePrices ? base : prices.displayedPrice(row, column, base);
+            return true;
+        });
+}
+
+void PriceTableModel::setProductName(const QString &name)
+{
+    m_productName = name;
+    m_settingsFile = priceSettingsFileOf(name);
+    m_encodedSettingsFile = QFile::encodeName(m_settingsFile);
+    m_limitsRead = false;
+    pricingChanged();
+    setFileName(QString());
+    clearContent();
+}
+
+void PriceTableModel::setTradeMode(bool trade)
+{
+    m_tradeMode = trade;
+    pricingChanged();
+}
+
+void PriceTableModel::setApplyVat(bool apply)
+{
+    m_applyVat = apply;
+    pricingChanged();
+}
+
+void PriceTableModel::setDiscount(double percent)
+{
+    m_discount = percent;
+    pricingChanged();
+}
+
+void PriceTableModel::setMarkup(double percent)
+{
+    m_markup = percent;
+    pricingChanged();
+}
+
+void PriceTableModel::setRounding(bool round)
+{
+    m_rounding = round;
+    pricingChanged();
+}
+
+void PriceTableModel::setRoundingThreshold(double threshold)
+{
+    m_roundingThreshold = threshold;
+    pricingChanged();
+}
+
+void PriceTableModel::setAdjustments(double allBandsChange, double discount, double markup)
+{
+    m_allBandsChange = allBandsChange;
+    m_discount = discount;
+    m_markup = markup;
+    pricingChanged();
+    emitWholeGridChanged();
+}
+
+void PriceTableModel::setBandChange(double percent)
+{
+    m_bandChange = percent;
+    pricingChanged();
+    emitWholeGridChanged();
+}
+
+void PriceTableModel::setSectionChanges(const QList<double> &changes)
+{
+    m_sectionChanges = changes;
+    pricingChanged();
+    emitWholeGridChanged();
+}
+
+void PriceTableModel::setPricing(
+    bool trade, bool applyVat, double discount, double markup, double allBandsChange, double bandChange)
+{
+    m_tradeMode = trade;
+    m_applyVat = applyVat;
+    m_discount = discount;
+    m_markup = markup;
+    m_allBandsChange = allBandsChange;
+    m_bandChange = bandChange;
+    pricingChanged();
+    emitWholeGridChanged();
+}
+
+bool PriceTableModel::loadFile(const QString &path)
+{
+    bool ok = false;
+    const QString text = readTableFile(path, &ok);
+    if (!ok || text.isEmpty()) {
+        qWarning().noquote() << "No data in file:" << path;
+        clearContent();
+        return false;
+    }
+    if (!parseText(text, QLatin1Char(','), PriceGrid))
+        return false;
+    emitHeadingsChanged();
+    emitWholeGridChanged();
+    return true;
+}
+
+bool PriceTableModel::parsePriceText(const QString &text, QChar separator)
+{
+    if (!parseText(text, separator, PriceGrid))
+        return false;
+    emitHeadingsChanged();
+    emitWholeGridChanged();
+    return true;
+}
+
+bool PriceTableModel::saveFile(const QString &path, QString *errorText, int *errorCode) const
+{
+    return CsvFile::writeText(path, toCsv(true), errorText, errorCode);
+}
+
+float PriceTableModel::basePrice(int row, int column) const
+{
+    return float(storedPrice(row, column));
+}
+
+double PriceTableModel::storedPrice(int row, int column) const
+{
+    return cellValue(row, column).toDouble();
+}
+
+double PriceTableModel::displayedPrice(int row, int column) const
+{
+    const QVariant base = cellValue(row, column);
+    if (!base.isValid())
+        return 0.0;
+    return currentPass().displayedPrice(row, column, base.toDouble());
+}
+
+int PriceTableModel::section(int row, int column) const
+{
+    return currentPass().section(row, column);
+}

@@ -1,0 +1,745 @@
+// The cloud data store against a local S3-compatible server that checks every request's
+// query-string signature and expiry, plus two small servers of our own: one that never answers
+// and one that is slow but keeps the transfer moving.
+
+#include "testmain.h"
+#include "testworkspace.h"
+
+#include "s3rverprocess.h"
+
+#include "app/logrotate.h"
+#include "app/workspace.h"
+#include "cloud/cloudstore.h"
+#include "cloud/qamazonconnection.h"
+
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+const QString Bucket = QStringLiteral("ulvo-test");
+const QByteArray AccessKeyId = "ULVOTESTKEY0000001";
+const QByteArray SecretKey = "ulvoTest/Secret+Key=0123456789abcdefABCDEF";
+const QString Account = QStringLiteral("retailer@example.com");
+
+// The security text an installation provides: the bucket is written with "." where the
+// program uses "-".
+QString securityText(const QByteArray &secret = SecretKey)
+{
+    return QString::fromLatin1(Utils::encryptData("ulvo.test," + AccessKeyId + ',' + secret).toBase64());
+}
+
+void configureCloud(int port, int timeoutMs = 5000, const QString &security = securityText())
+{
+    QSettings &settings = Utils::appSettings();
+    settings.setValue(QStringLiteral("cloudScheme"), QStringLiteral("http"));
+    settings.setValue(QStringLiteral("cloudHost"), QStringLiteral("127.0.0.1"));
+    settings.setValue(QStringLiteral("cloudPort"), port);
+    settings.setValue(QStringLiteral("cloudPathStyle"), true);
+    settings.setValue(QStringLiteral("timeout"), timeoutMs);
+    settings.setValue(QStringLiteral("cloudSecurityData"), security);
+}
+
+// Clocks that date requests: far enough back that the server finds them expired, or right for
+// the first request and expired after it.
+qint64 expiredClock()
+{
+    return QDateTime::currentMSecsSinceEpoch() - 1000 * 1000;
+}
+int s_clockCalls = 0;
+qint64 expiresAfterFirstRequest()
+{
+    return s_clockCalls++ == 0 ? QDateTime::currentMSecsSinceEpoch() : expiredClock();
+}
+
+// Accepts connections, never answers and takes in no more than a byte of what it is sent.
+class SilentServer : public QTcpServer
+{
+public:
+    SilentServer() { listen(QHostAddress::LocalHost); }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setReadBufferSize(1);
+        socket->setSocketDescriptor(handle);
+    }
+};
+
+// An HTTP server that reads uploads and sends downloads in small steps with pauses between
+// them, so a transfer takes several time-out periods while never standing still for one.
+class SlowServer : public QTcpServer
+{
+public:
+    static constexpr int Step = 256 * 1024;
+    static constexpr int PauseMs = 40;
+
+    explicit SlowServer(int downloadSize)
+        : m_downloadSize(downloadSize)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket *socket = nextPendingConnection())
+                serve(socket);
+        });
+        listen(QHostAddress::LocalHost);
+    }
+
+    qint64 received() const { return m_received; }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        // Qt only takes more from the system when its own buffer has room: reading one step at
+        // a time throttles the client.
+        socket->setReadBufferSize(Step);
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, Step);
+        auto *timer = new QTimer(socket);
+        auto header = std::make_shared<QByteArray>();
+        auto remaining = std::make_shared<qint64>(-1);
+        auto toSend = std::make_shared<int>(0);
+        connect(timer, &QTimer::timeout, socket, [=]() {
+            if (*remaining < 0) {
+                *header += socket->read(Step);
+                const int end = header->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const QByteArray head = header->left(end).toLower();
+                const int at = head.indexOf("content-length:");
+                const qint64 length
+                    = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+                *remaining = length - (header->size() - end - 4);
+                m_received += header->size() - end - 4;
+                if (head.startsWith("get ")) {
+                    *toSend = m_downloadSize;
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_downloadSize) + "\r\n\r\n");
+                }
+            } else if (*remaining > 0) {
+                const QByteArray part = socket->read(Step);
+                *remaining -= part.size();
+                m_received += part.size();
+            }
+            if (*remaining == 0 && *toSend == 0) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+                *remaining = -2;
+            } else if (*toSend > 0) {
+                const int size = qMin(*toSend, Step);
+                socket->write(QByteArray(size, 'x'));
+                *toSend -= size;
+                if (*toSend == 0)
+                    *remaining = -2;
+            }
+        });
+        timer->start(PauseMs);
+    }
+
+    int m_downloadSize;
+    qint64 m_received = 0;
+};
+// Speaks TLS with a self-signed certificate, as a server in the way of the real one might.
+class SelfSignedServer : public QTcpServer
+{
+public:
+    SelfSignedServer(const QSslCertificate &certificate, const QSslKey &key)
+        : m_certificate(certificate)
+        , m_key(key)
+    {
+        listen(QHostAddress::LocalHost);
+    }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(handle);
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+} // namespace
+
+class TestCloudStore : public QObject
+{
+    Q_OBJECT
+public:
+    TestCloudStore()
+        : m_server(Bucket, AccessKeyId, SecretKey)
+    { }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void uploadAndRead();
+    void picturesCarryTheirType();
+    void encryptedRecords();
+    void listingOverSeveralPages();
+    void listingThatFails();
+    void accountWithPlus();
+    void readOtherAccount();
+    void deleteFile();
+    void deleteFolderStopsAtFirstFailure();
+    void missingObject();
+    void expiredRequest();
+    void accountMissing();
+    void invalidSecurityData();
+    void virtualHostedAddressing();
+    void serverStopped();
+    void serverNeverAnswers();
+    void slowTransferKeepsGoing();
+    void certificateNotTrusted();
+    void noSecretsInLog();
+
+private:
+    std::unique_ptr<QAmazonConnection> direct() const;
+    // A key that the client cannot sign as the server reads it (the blank reaches the server
+    // escaped): any request for it is refused.
+    bool putUnsignableKey(const QString &key);
+    // Creates many small objects quickly, over one connection that sends each request whole.
+    bool putMany(const QStringList &keys);
+
+    S3rverProcess m_server;
+    std::unique_ptr<TestWorkspace> m_workspace;
+};
+
+void TestCloudStore::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_server.start(&error), qPrintable(error));
+}
+
+void TestCloudStore::init()
+{
+    m_workspace = std::make_unique<TestWorkspace>();
+    QVERIFY(m_workspace->isValid());
+    configureCloud(m_server.port());
+}
+
+void TestCloudStore::cleanup()
+{
+    QAmazonConnection::setClock(nullptr);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    m_workspace.reset();
+}
+
+std::unique_ptr<QAmazonConnection> TestCloudStore::direct() const
+{
+    CloudEndpoint endpoint;
+    endpoint.scheme = QStringLiteral("http");
+    endpoint.host = QStringLiteral("127.0.0.1");
+    endpoint.port = m_server.port();
+    endpoint.pathStyle = true;
+    return std::make_unique<QAmazonConnection>(AccessKeyId, SecretKey, endpoint, 5000);
+}
+
+bool TestCloudStore::putUnsignableKey(const QString &key)
+{
+    // Signed the way the server reads the escaped path, then sent with that path.
+    QString escaped = key;
+    escaped.replace(QLatin1Char(' '), QLatin1String("%20"));
+    auto connection = direct();
+    CloudParameters parameters;
+    parameters.insert(QStringLiteral("verb"), QStringLiteral("PUT"));
+    parameters.insert(QStringLiteral("bucket"), Bucket);
+    parameters.insert(QStringLiteral("filename"), escaped);
+    QNetworkRequest request = connection->createRequest(parameters);
+    QUrl url = request.url();
+    url.setPath(QLatin1Char('/') + Bucket + QLatin1Char('/') + escaped, QUrl::TolerantMode);
+    request.setUrl(url);
+    QNetworkReply *reply = connection->sendPut(request, "unsignable");
+    return reply->error() == QNetworkReply::NoError;
+}
+
+bool TestCloudStore::putMany(const QStringList &keys)
+{
+    auto connection = direct();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(m_server.port()));
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    for (const QString &key : keys) {
+        CloudParameters parameters;
+        parameters.insert(QStringLiteral("verb"), QStringLiteral("PUT"));
+        parameters.insert(QStringLiteral("bucket"), Bucket);
+        parameters.insert(QStringLiteral("filename"), key);
+        const QUrl url = connection->createRequest(parameters).url();
+        socket.write("PUT " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)
+            + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1\r\n\r\nx");
+        QByteArray response;
+        while (!response.contains("\r\n\r\n")) {
+            if (!socket.waitForReadyRead(5000))
+                return false;
+            response += socket.readAll();
+        }
+        if (!response.startsWith("HTTP/1.1 200"))
+            return false;
+        const QByteArray head = response.left(response.indexOf("\r\n\r\n")).toLower();
+        const int at = head.indexOf("content-length:");
+        const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toInt();
+        qint64 body = response.size() - head.size() - 4;
+        while (body < length) {
+            if (!socket.waitForReadyRead(5000))
+                return false;
+            body += socket.readAll().size();
+        }
+    }
+    return true;
+}
+
+void TestCloudStore::uploadAndRead()
+{
+    QString error;
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+    QVERIFY2(Utils::uploadData("first version", QStringLiteral("notes/a.txt"), &error), qPrintable(error));
+    QVERIFY(error.isEmpty());
+
+    const QString local = m_workspace->writeFile(QStringLiteral("Cfg/V3UlvoData.zip"), QByteArray(300000, 'z'));
+    QVERIFY2(
+        Utils::uploadFile(local, QStringLiteral("V3UlvoData.zip"), &error, false, QStringLiteral("kind=catalogue")),
+        qPrintable(error));
+
+    QByteArray data;
+    QDateTime modified;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("notes/a.txt"), &data, &error, &modified), 0);
+    QCOMPARE(data, QByteArray("first version"));
+    QVERIFY(modified >= before && modified <= QDateTime::currentDateTimeUtc().addSecs(60));
+
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("V3UlvoData.zip"), &data, &error), 0);
+    QCOMPARE(data, QByteArray(300000, 'z'));
+
+    QDateTime checked;
+    QVERIFY2(Utils::cloudFileModified(QStringLiteral("notes/a.txt"), &error, &checked), qPrintable(error));
+    QCOMPARE(checked, modified);
+    QVERIFY(Utils::cloudFileModified(QStringLiteral("no such object"), &error));
+
+    // The objects live in the account's space.
+    auto connection = direct();
+    QVERIFY(connection->getLastModified(Bucket, Account + QStringLiteral("/notes/a.txt")).isValid());
+
+    // A new upload replaces the object.
+    QVERIFY(Utils::uploadData("second version", QStringLiteral("notes/a.txt"), &error));
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("notes/a.txt"), &data, &error), 0);
+    QCOMPARE(data, QByteArray("second version"));
+}
+
+void TestCloudStore::picturesCarryTheirType()
+{
+    QString error;
+    const QString png = m_workspace->writeFile(QStringLiteral("Cfg/logo0.png"), "\x89PNG....");
+    const QString jpg = m_workspace->writeFile(QStringLiteral("Cfg/photo.jpg"), "\xff\xd8\xff....");
+    QVERIFY2(Utils::uploadFile(png, QStringLiteral("logo0.png"), &error, true), qPrintable(error));
+    QVERIFY2(Utils::uploadFile(jpg, QStringLiteral("photo.jpg"), &error, true), qPrintable(error));
+
+    auto connection = direct();
+    QNetworkReply *reply = connection->getObject(Bucket, Account + QStringLiteral("/logo0.png"));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/png"));
+    reply = connection->getObject(Bucket, Account + QStringLiteral("/photo.jpg"));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QVERIFY(!reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QLatin1String("image/")));
+
+    // A local file that cannot be read is reported, and nothing is sent.
+    QVERIFY(!Utils::uploadFile(
+        m_workspace->path() + QStringLiteral("/missing.png"), QStringLiteral("m.png"), &error, false));
+    QVERIFY(error.startsWith(QLatin1String("Upload Failed ")));
+    QVERIFY(error.contains(QLatin1String("missing.png")));
+}
+
+void TestCloudStore::encryptedRecords()
+{
+    QString error;
+    QVERIFY2(
+        Utils::uploadEncrypted("3:Front desk:1700000000000", QStringLiteral("uids/u1"), &error), qPrintable(error));
+    QByteArray plain;
+    QCOMPARE(Utils::readEncryptedCloudFile(QStringLiteral("uids/u1"), &plain, &error), 0);
+    QCOMPARE(plain, QByteArray("3:Front desk:1700000000000"));
+
+    // Stored as Base64 text of the cipher bytes.
+    QByteArray stored;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("uids/u1"), &stored, &error), 0);
+    QByteArray check;
+    QVERIFY(Utils::decryptData(QByteArray::fromBase64(stored), &check, &error));
+
+    QVERIFY(Utils::uploadData("not enciphered", QStringLiteral("uids/u2"), &error));
+    QCOMPARE(Utils::readEncryptedCloudFile(QStringLiteral("uids/u2"), &plain, &error), -1);
+    QVERIFY2(error.startsWith(QLatin1String("Security file decrype failure: ")), qPrintable(error));
+
+    QCOMPARE(Utils::readEncryptedCloudFile(QStringLiteral("uids/none"), &plain, &error),
+        int(QNetworkReply::ContentNotFoundError));
+}
+
+void TestCloudStore::listingOverSeveralPages()
+{
+    auto connection = direct();
+    const QString folder = Account + QStringLiteral("/many/");
+    QStringList expected;
+    for (int i = 0; i < 1005; ++i)
+        expected.append(folder + QStringLiteral("k%1").arg(i, 4, 10, QLatin1Char('0')));
+    QVERIFY(putMany(expected));
+    QVERIFY(connection->putObject(folder + QStringLiteral("deeper/x"), Bucket, "x", false));
+    QVERIFY(connection->putObject(Account + QStringLiteral("/manyx"), Bucket, "x", false));
+
+    QString error;
+    const QStringList keys = Utils::cloudFileList(QStringLiteral("many"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(keys.size(), expected.size());
+    QCOMPARE(keys, expected);
+
+    QVERIFY(Utils::cloudFileList(QStringLiteral("nothing here"), &error).isEmpty());
+    QVERIFY(error.isEmpty());
+}
+
+void TestCloudStore::listingThatFails()
+{
+    auto connection = direct();
+    const QString folder = Account + QStringLiteral("/pages/");
+    QStringList keys;
+    for (int i = 0; i < 1001; ++i)
+        keys.append(folder + QString::number(10000 + i));
+    QVERIFY(putMany(keys));
+
+    // The second page is refused: the keys of the first stay, with the error.
+    s_clockCalls = 0;
+    QAmazonConnection::setClock(&expiresAfterFirstRequest);
+    keys = connection->getCloudDirContents(Bucket, folder);
+    QCOMPARE(keys.size(), 1000);
+    QVERIFY2(connection->lastError().endsWith(QLatin1String("server replied: Forbidden")),
+        qPrintable(connection->lastError()));
+    QCOMPARE(connection->lastErrorCode(), int(QNetworkReply::ContentAccessDenied));
+
+    // The first page is refused: nothing, and the error without the signed address.
+    QAmazonConnection::setClock(&expiredClock);
+    keys = connection->getCloudDirContents(Bucket, folder);
+    QVERIFY(keys.isEmpty());
+    QVERIFY(!connection->lastError().contains(QLatin1String("Signature")));
+    QVERIFY(!connection->lastError().contains(QLatin1String("127.0.0.1")));
+
+    QString error;
+    QVERIFY(Utils::cloudFileList(QStringLiteral("pages"), &error).isEmpty());
+    QVERIFY2(error.contains(QLatin1String("Forbidden")), qPrintable(error));
+}
+
+void TestCloudStore::accountWithPlus()
+{
+    // A "+" in the account address reaches the server as itself in listings, too.
+    TestWorkspace::Options options;
+    options.account = QStringLiteral("john+shop@example.com");
+    m_workspace.reset();
+    m_workspace = std::make_unique<TestWorkspace>(options);
+    QVERIFY(m_workspace->isValid());
+    configureCloud(m_server.port());
+
+    QString error;
+    QVERIFY2(Utils::uploadData("x", QStringLiteral("docs/a.txt"), &error), qPrintable(error));
+    QCOMPARE(Utils::cloudFileList(QStringLiteral("docs"), &error),
+        QStringList { QStringLiteral("john+shop@example.com/docs/a.txt") });
+    QVERIFY(Utils::deleteCloudFolder(QStringLiteral("docs/"), &error));
+    QVERIFY(Utils::cloudFileList(QStringLiteral("docs"), &error).isEmpty());
+}
+
+void TestCloudStore::readOtherAccount()
+{
+    auto connection = direct();
+    QVERIFY(connection->putObject(QStringLiteral("other@example.com/UlvoCfg.zip"), Bucket, "other data", false));
+    QString error;
+    QByteArray data;
+    QDateTime modified;
+    QCOMPARE(Utils::readCloudFile(
+                 QStringLiteral("UlvoCfg.zip"), &data, &error, &modified, QStringLiteral("other@example.com")),
+        0);
+    QCOMPARE(data, QByteArray("other data"));
+    QVERIFY(modified.isValid());
+}
+
+void TestCloudStore::deleteFile()
+{
+    QString error;
+    QVERIFY(Utils::uploadData("a", QStringLiteral("db/a.db3"), &error));
+    QVERIFY(Utils::uploadData("b", QStringLiteral("db/b.db3"), &error));
+    QVERIFY2(Utils::deleteCloudFile(QStringLiteral("db/a.db3"), &error), qPrintable(error));
+    // A full key of the account is used as it is, not prefixed again.
+    QVERIFY2(Utils::deleteCloudFile(Account + QStringLiteral("/db/b.db3"), &error), qPrintable(error));
+
+    QByteArray data;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("db/a.db3"), &data, &error), int(QNetworkReply::ContentNotFoundError));
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("db/b.db3"), &data, &error), int(QNetworkReply::ContentNotFoundError));
+}
+
+void TestCloudStore::deleteFolderStopsAtFirstFailure()
+{
+    QString error;
+    QVERIFY(Utils::uploadData("a", QStringLiteral("xfer/7/a"), &error));
+    QVERIFY(putUnsignableKey(Account + QStringLiteral("/xfer/7/b c")));
+    QVERIFY(Utils::uploadData("d", QStringLiteral("xfer/7/d"), &error));
+    QVERIFY(Utils::uploadData("deeper", QStringLiteral("xfer/7/deeper/e"), &error));
+    QCOMPARE(Utils::cloudFileList(QStringLiteral("xfer/7"), &error).size(), 3);
+
+    QVERIFY(!Utils::deleteCloudFolder(QStringLiteral("xfer/7/"), &error));
+    QVERIFY2(error.contains(QLatin1String("Forbidden")), qPrintable(error));
+    QCOMPARE(Utils::cloudFileList(QStringLiteral("xfer/7"), &error),
+        (QStringList { Account + QStringLiteral("/xfer/7/b c"), Account + QStringLiteral("/xfer/7/d") }));
+    QByteArray data;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("xfer/7/deeper/e"), &data, &error), 0);
+
+    // A folder that is empty or gone is deleted without complaint; a name without the closing
+    // "/" is refused instead of deleting every key that begins with it.
+    QVERIFY(Utils::deleteCloudFolder(QStringLiteral("xfer/none/"), &error));
+    QVERIFY(!Utils::deleteCloudFolder(QStringLiteral("xfer/7"), &error));
+    QVERIFY(!Utils::deleteCloudFolder(QString(), &error));
+    QCOMPARE(Utils::cloudFileList(QStringLiteral("xfer/7"), &error).size(), 2);
+}
+
+void TestCloudStore::missingObject()
+{
+    QString error;
+    QByteArray data = "old";
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("missing/V3UlvoData.zip"), &data, &error),
+        int(QNetworkReply::ContentNotFoundError));
+    QCOMPARE(error, QStringLiteral("Failed to find your account or data in the cloud. (203)"));
+    QVERIFY(data.isEmpty());
+
+    QDateTime modified;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("missing/V3UlvoData.zip"), &data, &error, &modified), -1);
+    QCOMPARE(error, QStringLiteral("The account or product data was not found."));
+    QVERIFY(!Utils::cloudFileModified(QStringLiteral("missing/UlvoCfg.zip"), &error, &modified));
+    QCOMPARE(error, QStringLiteral("The account or data was not found."));
+
+    auto connection = direct();
+    QVERIFY(!connection->getLastModified(Bucket, Account + QStringLiteral("/missing/UlvoCfg.zip")).isValid());
+    QVERIFY2(connection->lastError().endsWith(QLatin1String("server replied: Not Found")),
+        qPrintable(connection->lastError()));
+}
+
+void TestCloudStore::expiredRequest()
+{
+    QAmazonConnection::setClock(&expiredClock);
+    QString error;
+    QVERIFY(!Utils::uploadData("late", QStringLiteral("late.txt"), &error));
+    QCOMPARE(
+        error, QStringLiteral("Upload Failed \nCheck your PC date & time is correct.\n(Server replied Forbidden.)"));
+
+    QByteArray data;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("late.txt"), &data, &error), int(QNetworkReply::ContentAccessDenied));
+    QVERIFY2(error.endsWith(QLatin1String("server replied: Forbidden (201)")), qPrintable(error));
+
+    QAmazonConnection::setClock(nullptr);
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("late.txt"), &data, &error), int(QNetworkReply::ContentNotFoundError));
+}
+
+void TestCloudStore::accountMissing()
+{
+    TestWorkspace::Options options;
+    options.account.clear();
+    m_workspace.reset();
+    m_workspace = std::make_unique<TestWorkspace>(options);
+    QVERIFY(m_workspace->isValid());
+    configureCloud(m_server.port());
+    direct()->putObject(QStringLiteral("other@example.com/shared.txt"), Bucket, "shared", false);
+
+    QString error;
+    QByteArray data;
+    QVERIFY(!Utils::uploadData("x", QStringLiteral("a.txt"), &error));
+    QCOMPARE(error, Utils::accountMissingText());
+    QVERIFY(!Utils::uploadEncrypted("x", QStringLiteral("a.txt"), &error));
+    QCOMPARE(error, Utils::accountMissingText());
+    QVERIFY(Utils::cloudFileList(QStringLiteral("uids"), &error).isEmpty());
+    QCOMPARE(error, Utils::accountMissingText());
+    QVERIFY(!Utils::cloudFileModified(QStringLiteral("a.txt"), &error));
+    QCOMPARE(error, Utils::accountMissingText());
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error), -1);
+    QCOMPARE(error, Utils::accountMissingText());
+    // Another account's space can still be read.
+    QCOMPARE(
+        Utils::readCloudFile(QStringLiteral("shared.txt"), &data, &error, nullptr, QStringLiteral("other@example.com")),
+        0);
+}
+
+void TestCloudStore::invalidSecurityData()
+{
+    QString error;
+    QByteArray data;
+    for (const QString &security : { QString(), QStringLiteral("bm90IGEgY2lwaGVy"), QStringLiteral("***") }) {
+        Utils::appSettings().setValue(QStringLiteral("cloudSecurityData"), security);
+        QVERIFY(!Utils::uploadData("x", QStringLiteral("a.txt"), &error));
+        QCOMPARE(error, QStringLiteral("Invalid security data"));
+        QCOMPARE(Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error), -1);
+        QCOMPARE(error, QStringLiteral("Invalid security data"));
+        QVERIFY(!Utils::deleteCloudFile(QStringLiteral("a.txt"), &error));
+        QCOMPARE(error, QStringLiteral("Invalid security data"));
+    }
+    // Two fields instead of three.
+    Utils::appSettings().setValue(QStringLiteral("cloudSecurityData"),
+        QString::fromLatin1(Utils::encryptData("ulvo-test," + AccessKeyId).toBase64()));
+    QVERIFY(!Utils::uploadData("x", QStringLiteral("a.txt"), &error));
+    QCOMPARE(error, QStringLiteral("Invalid security data"));
+}
+
+void TestCloudStore::virtualHostedAddressing()
+{
+    // The default addressing (bucket.host/key) with the server reached as an HTTP proxy, so
+    // the made-up host name is never looked up.
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(m_server.port())));
+    QSettings &settings = Utils::appSettings();
+    settings.setValue(QStringLiteral("cloudHost"), QStringLiteral("s3.amazonaws.com"));
+    settings.remove(QStringLiteral("cloudPort"));
+    settings.setValue(QStringLiteral("cloudPathStyle"), false);
+    QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::HttpProxy);
+
+    QString error;
+    QVERIFY2(Utils::uploadData("hosted", QStringLiteral("vhost/a.txt"), &error), qPrintable(error));
+    QByteArray data;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("vhost/a.txt"), &data, &error), 0);
+    QCOMPARE(data, QByteArray("hosted"));
+    QCOMPARE(Utils::cloudFileList(QStringLiteral("vhost"), &error),
+        QStringList { Account + QStringLiteral("/vhost/a.txt") });
+    QVERIFY2(Utils::deleteCloudFolder(QStringLiteral("vhost/"), &error), qPrintable(error));
+}
+
+void TestCloudStore::serverStopped()
+{
+    S3rverProcess server(Bucket, AccessKeyId, SecretKey);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    configureCloud(server.port());
+    QVERIFY2(Utils::uploadData("x", QStringLiteral("a.txt"), &error), qPrintable(error));
+    server.stop();
+
+    QByteArray data;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error), int(QNetworkReply::ConnectionRefusedError));
+    QCOMPARE(error, QStringLiteral("Connection refused (1)"));
+    QVERIFY(!Utils::uploadData("x", QStringLiteral("a.txt"), &error));
+    QCOMPARE(error, QStringLiteral("Upload Failed Connection refused"));
+    QVERIFY(!Utils::deleteCloudFolder(QStringLiteral("uids/"), &error));
+    QCOMPARE(error, QStringLiteral("Connection refused"));
+}
+
+void TestCloudStore::serverNeverAnswers()
+{
+    SilentServer silent;
+    QVERIFY(silent.isListening());
+    configureCloud(silent.serverPort(), 300);
+
+    QString error;
+    QByteArray data;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error), int(QNetworkReply::TimeoutError));
+    QCOMPARE(error, QStringLiteral("No response from the cloud server for 0.3 seconds. (4)"));
+    QVERIFY(Utils::cloudFileList(QStringLiteral("uids"), &error).isEmpty());
+    QCOMPARE(error, QStringLiteral("No response from the cloud server for 0.3 seconds."));
+    QDateTime modified;
+    QVERIFY(!Utils::cloudFileModified(QStringLiteral("a.txt"), &error, &modified));
+    QCOMPARE(error, QStringLiteral("No response from the cloud server for 0.3 seconds."));
+
+    // An upload that the server stops taking in is abandoned too, after the longer silence
+    // allowed from the first byte of a body to the start of the reply.
+    QVERIFY(!Utils::uploadData(QByteArray(32 * 1024 * 1024, 'x'), QStringLiteral("big.zip"), &error));
+    QCOMPARE(error, QStringLiteral("Upload Failed No response from the cloud server for 3.6 seconds."));
+}
+
+void TestCloudStore::slowTransferKeepsGoing()
+{
+    // Each transfer takes well over the time-out, but never pauses for as long.
+    const int size = 48 * SlowServer::Step;
+    SlowServer slow(size);
+    QVERIFY(slow.isListening());
+    configureCloud(slow.serverPort(), 10 * SlowServer::PauseMs);
+
+    QString error;
+    QVERIFY2(Utils::uploadData(QByteArray(size, 'u'), QStringLiteral("big.zip"), &error), qPrintable(error));
+    QCOMPARE(slow.received(), qint64(size));
+    QByteArray data;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("big.zip"), &data, &error), 0);
+    QCOMPARE(data.size(), size);
+}
+
+void TestCloudStore::certificateNotTrusted()
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty() || !QSslSocket::supportsSsl())
+        QSKIP("needs the openssl tool and TLS support to make a self-signed certificate");
+    QTemporaryDir dir;
+    QProcess make;
+    make.start(openssl,
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+            QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")),
+            QStringLiteral("-out"), dir.filePath(QStringLiteral("cert.pem")) });
+    QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
+    QFile certFile(dir.filePath(QStringLiteral("cert.pem")));
+    QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    SelfSignedServer server(QSslCertificate(&certFile), QSslKey(&keyFile, QSsl::Rsa));
+    QVERIFY(server.isListening());
+    configureCloud(server.serverPort());
+    Utils::appSettings().setValue(QStringLiteral("cloudScheme"), QStringLiteral("https"));
+
+    QString error;
+    QByteArray data;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error), int(QNetworkReply::SslHandshakeFailedError));
+    QVERIFY2(error.endsWith(QLatin1String(" (6)")), qPrintable(error));
+    QVERIFY(!Utils::uploadData("x", QStringLiteral("a.txt"), &error));
+}
+
+void TestCloudStore::noSecretsInLog()
+{
+    QTemporaryDir logs;
+    QVERIFY(logs.isValid());
+    const QString security = securityText();
+    QString logFile;
+    {
+        LogRotate log(10 * 1024 * 1024, logs.path(), QStringLiteral("cloudlog"), 2);
+        logFile = log.fileName();
+        LogRotate::installMessageHandler(&log);
+
+        QString error;
+        QByteArray data;
+        QAmazonConnection::setClock(&expiredClock);
+        Utils::uploadData("x", QStringLiteral("a.txt"), &error);
+        Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error);
+        Utils::cloudFileList(QStringLiteral("uids"), &error);
+        Utils::deleteCloudFile(QStringLiteral("a.txt"), &error);
+        QAmazonConnection::setClock(nullptr);
+        Utils::readCloudFile(QStringLiteral("missing.txt"), &data, &error);
+        QDateTime modified;
+        Utils::cloudFileModified(QStringLiteral("missing.txt"), &error, &modified);
+        // Wrong credentials.
+        configureCloud(m_server.port(), 5000, securityText("wrong secret"));
+        Utils::uploadData("x", QStringLiteral("a.txt"), &error);
+        Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error);
+        // Security data that cannot be read.
+        Utils::appSettings().setValue(QStringLiteral("cloudSecurityData"), QStringLiteral("AAAA") + security.mid(4));
+        Utils::uploadData("x", QStringLiteral("a.txt"), &error);
+
+        LogRotate::installMessageHandler(nullptr);
+    }
+    QFile file(logFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY2(text.contains("getReply failed for cloud file: "), text.constData());
+    QVERIFY2(text.contains("server replied: Forbidden"), text.constData());
+    QVERIFY2(text.contains("readEncData"), text.constData());
+    for (const QByteArray &secret : { QByteArray("Signature"), QByteArray("AWSAccessKeyId"), QByteArray("Expires="),
+             AccessKeyId, SecretKey, QByteArray("wrong secret"), security.toLatin1(), security.toLatin1().mid(4, 40),
+             QByteArray("127.0.0.1:") }) {
+        QVERIFY2(!text.contains(secret), secret.constData());
+    }
+}
+
+ULVO_TEST_MAIN(TestCloudStore)
+#include "tst_cloudstore.moc"

@@ -1,0 +1,580 @@
+#include "testmain.h"
+
+#include "exchange/ziputils.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+#include <quazip/quazipnewinfo.h>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+QStringList names(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+// Makes files and folders below root: a path ending in "/" is a folder, any other a file whose
+// content is its own path (so a round trip shows which file went where).
+void makeTree(const QString &root, const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QString full = root + QLatin1Char('/') + path;
+        if (path.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(full));
+            continue;
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(full).absolutePath()));
+        QFile file(full);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(path.toUtf8());
+    }
+}
+
+QStringList entryNames(const QString &archive)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip))
+        return {QStringLiteral("<not a zip>")};
+    return zip.getFileNameList();
+}
+
+// Every file and folder below root, relative, folders with a trailing "/", hidden ones included.
+QStringList treeOf(const QString &root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString relative = QDir(root).relativeFilePath(it.filePath());
+        found << (it.fileInfo().isDir() ? relative + QLatin1Char('/') : relative);
+    }
+    found.sort();
+    return found;
+}
+
+QStringList filesOf(const QString &root)
+{
+    QStringList files;
+    const QStringList all = treeOf(root);
+    for (const QString &path : all) {
+        if (!path.endsWith(QLatin1Char('/')))
+            files << path;
+    }
+    return files;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &c : data)
+        c = char(generator.bounded(256));
+    return data;
+}
+
+struct CraftedEntry
+{
+    QString name;
+    QByteArray data;
+    quint32 unixMode = 0100644;
+};
+
+// Writes an archive entry by entry with the names exactly as given, the way a hostile or
+// foreign tool could.
+bool craftArchive(const QString &path, const QVector<CraftedEntry> &entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const CraftedEntry &entry : entries) {
+        QuaZipNewInfo info(entry.name);
+        info.externalAttr = entry.unixMode << 16;
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, info))
+            return false;
+        file.write(entry.data);
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK;
+}
+
+bool run(const QString &program, const QStringList &arguments, const QString &folder = QString(),
+         QByteArray *output = nullptr)
+{
+    QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A small catalogue as an export packs it.
+const QStringList catalogue = {
+    QStringLiteral("account.ini"),
+    QStringLiteral("Cfg/values.cfg"),
+    QStringLiteral("Cfg/a.u"),
+    QStringLiteral("Cfg/quote.html"),
+    QStringLiteral("Cfg/x.u/keep.txt"),
+    QStringLiteral("Products/Roller/prod.ini"),
+    QStringLiteral("Products/Roller/Prices/Band A.csv"),
+    QStringLiteral("Products/Roller/Prices/setting.ini"),
+    QStringLiteral("Products/Roller/Extras/_info.csv"),
+    QStringLiteral("Products/Roller/Extras/Prices/setting.ini"),
+    QStringLiteral("Products/Venetian/Roller/deep.csv"),
+    QStringLiteral("Products/Venetian/Ranges/Roller"),
+    QStringLiteral("Products/Venetian/Ranges/Slats.csv"),
+};
+
+} // namespace
+
+class TestZipUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void packsDepthFirstInNameOrder_data();
+    void packsDepthFirstInNameOrder();
+    void exclusions_data();
+    void exclusions();
+    void neverPacksItself();
+    void failedPackKeepsPreviousArchive_data();
+    void failedPackKeepsPreviousArchive();
+    void emptyFolder();
+    void extractsInArchiveOrder();
+    void entryNameRule_data();
+    void entryNameRule();
+    void refusesEntriesLeavingTarget_data();
+    void refusesEntriesLeavingTarget();
+    void rejectsDamagedArchives_data();
+    void rejectsDamagedArchives();
+    void otherToolsReadOurArchives();
+    void extractsInfoZipArchives();
+    void removeFilesStopsAtFirstFailure();
+};
+
+void TestZipUtils::packsDepthFirstInNameOrder_data()
+{
+    QTest::addColumn<bool>("recursive");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("recursive") << true
+                               << names({"empty/", "sub/", "sub/inner/", "sub/Y.csv", "sub/z.csv",
+                                              "Sub2/", "Sub2/x.csv", "A.txt", "b.txt"});
+    QTest::newRow("top level only") << false << names({"A.txt", "b.txt"});
+}
+
+void TestZipUtils::packsDepthFirstInNameOrder()
+{
+    QFETCH(bool, recursive);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString source = dir.path() + QStringLiteral("/source");
+    makeTree(source, names({"b.txt", "A.txt", "Sub2/x.csv", "sub/z.csv", "sub/Y.csv", "sub/inner/", "empty/", ".hidden",
+                      ".hiddendir/f.txt", "sub/.hidden.csv"}));
+    const QString archive = dir.path() + QStringLiteral("/out/a.zip");
+
+    QVERIFY(ZipUtils::compressFolder(archive, source, recursive));
+
+    QuaZip zip(archive);
+    QVERIFY(zip.open(QuaZip::mdUnzip));
+    QStringList names;
+    const QList<QuaZipFileInfo64> infos = zip.getFileInfoList64();
+    for (const QuaZipFileInfo64 &info : infos) {
+        names << info.name;
+        const bool folder = info.name.endsWith(QLatin1Char('/'));
+        QCOMPARE(info.method, quint16(folder ? 0 : Z_DEFLATED));
+        if (folder)
+            QCOMPARE(info.uncompressedSize, quint64(0));
+        else
+            QCOMPARE(info.uncompressedSize, quint64(info.name.size()));
+    }
+    QCOMPARE(names, expected);
+}
+
+void TestZipUtils::exclusions_data()
+{
+    QTest::addColumn<QStringList>("exclusions");
+    QTest::addColumn<QStringList>("removed");
+    QTest::newRow("none") << QStringList() << QStringList();
+    QTest::newRow("file at every depth") << names({"setting.ini"})
+                                         << names({"Products/Roller/Prices/setting.ini",
+                                                        "Products/Roller/Extras/Prices/setting.ini"});
+    QTest::newRow("folder and file of the name at every depth")
+        << names({"Roller"})
+        << names({"Products/Roller/", "Products/Roller/prod.ini", "Products/Roller/Prices/",
+                       "Products/Roller/Prices/Band A.csv", "Products/Roller/Prices/setting.ini",
+                       "Products/Roller/Extras/", "Products/Roller/Extras/_info.csv",
+                       "Products/Roller/Extras/Prices/", "Products/Roller/Extras/Prices/setting.ini",
+                       "Products/Venetian/Roller/", "Products/Venetian/Roller/deep.csv",
+                       "Products/Venetian/Ranges/Roller"});
+    QTest::newRow("wildcard spares folders") << names({"*.u"}) << names({"Cfg/a.u"});
+    QTest::newRow("wildcard with set") << names({"[aq]*"})
+                                       << names({"account.ini", "Cfg/a.u", "Cfg/quote.html"});
+    QTest::newRow("set alone is no wildcard") << names({"[a].u"}) << QStringList();
+    QTest::newRow("case-sensitive") << names({"SETTING.INI", "roller", "*.U"}) << QStringList();
+    QTest::newRow("without settings") << names({"account.ini", "Cfg"})
+                                      << names({"account.ini", "Cfg/", "Cfg/values.cfg", "Cfg/a.u",
+                                                     "Cfg/quote.html", "Cfg/x.u/", "Cfg/x.u/keep.txt"});
+}
+
+void TestZipUtils::exclusions()
+{
+    QFETCH(QStringList, exclusions);
+    QFETCH(QStringList, removed);
+    QTemporaryDir dir;
+    const QString source = dir.path() + QStringLiteral("/data");
+    makeTree(source, catalogue);
+    const QString full = dir.path() + QStringLiteral("/full.ulz");
+    const QString archive = dir.path() + QStringLiteral("/part.ulz");
+    QVERIFY(ZipUtils::compressFolder(full, source, true));
+    QString error;
+    QVERIFY(Utils::zipFolder(source, archive, exclusions, &error));
+
+    QStringList expected = entryNames(full);
+    for (const QString &name : qAsConst(removed))
+        QVERIFY2(expected.removeOne(name), qPrintable(name));
+    QCOMPARE(entryNames(archive), expected);
+}
+
+void TestZipUtils::neverPacksItself()
+{
+    QTemporaryDir dir;
+    makeTree(dir.path(), names({"Products/Roller/prod.ini", "notes.txt"}));
+    const QString archive = dir.path() + QStringLiteral("/backup.ulz");
+    const QStringList expected = names({"Products/", "Products/Roller/", "Products/Roller/prod.ini", "notes.txt"});
+
+    // The second run packs the same folder while the first archive lies in it.
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(ZipUtils::compressFolder(archive, dir.path(), true));
+        QCOMPARE(entryNames(archive), expected);
+    }
+    QCOMPARE(treeOf(dir.path()),
+             names({"Products/", "Products/Roller/", "Products/Roller/prod.ini", "backup.ulz", "notes.txt"}));
+}
+
+void TestZipUtils::failedPackKeepsPreviousArchive_data()
+{
+    QTest::addColumn<bool>("previous");
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("missing folder") << false << false;
+    QTest::newRow("missing folder over an archive") << true << false;
+    QTest::newRow("disk full") << false << true;
+    QTest::newRow("disk full over an archive") << true << true;
+}
+
+void TestZipUtils::failedPackKeepsPreviousArchive()
+{
+    QFETCH(bool, previous);
+    QFETCH(bool, diskFull);
+    QTemporaryDir dir;
+    const QString source = dir.path() + QStringLiteral("/source");
+    const QString outFolder = dir.path() + QStringLiteral("/out");
+    const QString archive = outFolder + QStringLiteral("/data.ulz");
+    QVERIFY(QDir().mkpath(outFolder));
+    if (diskFull) {
+        QVERIFY(QDir().mkpath(source));
+        QFile big(source + QStringLiteral("/big.bin"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(randomBytes(256 * 1024));
+    }
+    const QByteArray old = "previous archive";
+    if (previous) {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+
+    QString error;
+    bool packed = false;
+    if (diskFull) {
+#ifdef Q_OS_UNIX
+        // The process may write no file beyond 64 KiB: the archive write fails part-way.
+        rlimit saved{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 64 * 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+        packed = Utils::zipFolder(source, archive, {}, &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+#else
+        QSKIP("needs a file size limit");
+#endif
+    } else {
+        packed = Utils::zipFolder(source, archive, {}, &error);
+    }
+
+    QVERIFY(!packed);
+    QCOMPARE(error, QStringLiteral("Failed to  compress data"));
+    QCOMPARE(treeOf(outFolder), previous ? names({"data.ulz"}) : QStringList());
+    if (previous)
+        QCOMPARE(readAll(archive), old);
+}
+
+void TestZipUtils::emptyFolder()
+{
+    QTemporaryDir dir;
+    const QString source = dir.path() + QStringLiteral("/empty");
+    QVERIFY(QDir().mkpath(source));
+    const QString archive = dir.path() + QStringLiteral("/empty.zip");
+    QVERIFY(ZipUtils::compressFolder(archive, source, true));
+    // A zip file with no entries is its end record alone.
+    QCOMPARE(readAll(archive), QByteArray("PK\x05\x06").append(18, '\0'));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^zip\\.open ")));
+    QVERIFY(ZipUtils::extractFolder(archive, dir.path() + QStringLiteral("/target")).isEmpty());
+}
+
+void TestZipUtils::extractsInArchiveOrder()
+{
+    QTemporaryDir dir;
+    const QString source = dir.path() + QStringLiteral("/source");
+    makeTree(source, names({"Products/Rollo Ä/Prices/Band ü.csv", "Products/Rollo Ä/Ranges/", "account.ini"}));
+    const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+        | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(source + QStringLiteral("/account.ini"), permissions));
+    const QString archive = dir.path() + QStringLiteral("/a.ulz");
+    QVERIFY(ZipUtils::compressFolder(archive, source, true));
+
+    const QString target = dir.path() + QStringLiteral("/target");
+    const QStringList written = ZipUtils::extractFolder(QDir::toNativeSeparators(archive), target + QLatin1Char('/'));
+
+    QStringList expected;
+    const QStringList entries = entryNames(archive);
+    for (const QString &entry : entries)
+        expected << target + QLatin1Char('/') + entry;
+    QCOMPARE(written, expected);
+    QCOMPARE(treeOf(target), treeOf(source));
+    for (const QString &file : filesOf(source))
+        QCOMPARE(readAll(target + QLatin1Char('/') + file), file.toUtf8());
+    QCOMPARE(QFile::permissions(target + QStringLiteral("/account.ini")), permissions);
+
+    // A single entry by name to a path of the caller's choice.
+    QuaZip zip(archive);
+    QVERIFY(zip.open(QuaZip::mdUnzip));
+    const QString single = dir.path() + QStringLiteral("/single/band.csv");
+    QVERIFY(ZipUtils::extractFile(&zip, QStringLiteral("Products/Rollo Ä/Prices/Band ü.csv"), single));
+    QCOMPARE(readAll(single), QStringLiteral("Products/Rollo Ä/Prices/Band ü.csv").toUtf8());
+}
+
+void TestZipUtils::entryNameRule_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("safe");
+    QTest::newRow("folder") << QStringLiteral("Products/") << true;
+    QTest::newRow("table") << QStringLiteral("Products/Roller/Prices/Band A.csv") << true;
+    QTest::newRow("dots inside a name") << QStringLiteral("Products/a..b.csv") << true;
+    QTest::newRow("name starting with dots") << QStringLiteral("..hidden") << true;
+    QTest::newRow("current folder") << QStringLiteral("./Products/x.csv") << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("parent") << QStringLiteral("..") << false;
+    QTest::newRow("leading parent") << QStringLiteral("../x.csv") << false;
+    QTest::newRow("climbing out") << QStringLiteral("a/../../x.csv") << false;
+    QTest::newRow("trailing parent") << QStringLiteral("a/..") << false;
+    QTest::newRow("absolute") << QStringLiteral("/etc/x") << false;
+    QTest::newRow("network share") << QStringLiteral("//server/share/x") << false;
+    QTest::newRow("drive") << QStringLiteral("C:/x.csv") << false;
+    QTest::newRow("drive relative") << QStringLiteral("c:x.csv") << false;
+    QTest::newRow("backslash") << QStringLiteral("..\\x.csv") << false;
+    QTest::newRow("three dots") << QStringLiteral(".../x.csv") << false;
+    QTest::newRow("dots and blanks") << QStringLiteral("a/. ./x.csv") << false;
+    QTest::newRow("parent with blank") << QStringLiteral("a/.. /x.csv") << false;
+}
+
+void TestZipUtils::entryNameRule()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, safe);
+    QCOMPARE(ZipUtils::isSafeEntryName(name), safe);
+}
+
+void TestZipUtils::refusesEntriesLeavingTarget_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<quint32>("unixMode");
+    QTest::newRow("parent") << QStringLiteral("../outside/evil.txt") << quint32(0100644);
+    QTest::newRow("climbing out") << QStringLiteral("a/../../outside/evil.txt") << quint32(0100644);
+    QTest::newRow("absolute") << QStringLiteral("<sandbox>/outside/evil.txt") << quint32(0100644);
+    QTest::newRow("drive") << QStringLiteral("C:/evil.txt") << quint32(0100644);
+    QTest::newRow("backslash") << QStringLiteral("..\\outside\\evil.txt") << quint32(0100644);
+    QTest::newRow("symbolic link") << QStringLiteral("link") << quint32(0120777);
+}
+
+void TestZipUtils::refusesEntriesLeavingTarget()
+{
+    QFETCH(QString, name);
+    QFETCH(quint32, unixMode);
+    QTemporaryDir dir;
+    const QString sandbox = dir.path() + QStringLiteral("/sandbox");
+    const QString target = sandbox + QStringLiteral("/target");
+    QVERIFY(QDir().mkpath(sandbox + QStringLiteral("/outside")));
+    name.replace(QStringLiteral("<sandbox>"), sandbox);
+    const QString archive = dir.path() + QStringLiteral("/crafted.zip");
+    QVERIFY(craftArchive(archive, {{QStringLiteral("first/"), {}, 040755},
+                                   {QStringLiteral("first/good.txt"), "good"},
+                                   {name, "../outside", unixMode},
+                                   {QStringLiteral("after.txt"), "after"}}));
+    QCOMPARE(entryNames(archive).value(2), name);
+
+    QVERIFY(ZipUtils::extractFolder(archive, target).isEmpty());
+
+    // The file written before the bad entry was removed; the folder made for it stays.
+    QCOMPARE(treeOf(sandbox), (names({"outside/", "target/", "target/first/"})));
+}
+
+void TestZipUtils::rejectsDamagedArchives_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not a zip") << QStringLiteral("not a zip");
+    QTest::newRow("empty file") << QStringLiteral("empty file");
+    QTest::newRow("truncated") << QStringLiteral("truncated");
+    QTest::newRow("corrupt data") << QStringLiteral("corrupt data");
+    QTest::newRow("claims a huge size") << QStringLiteral("huge size");
+    QTest::newRow("claims a smaller size") << QStringLiteral("small size");
+}
+
+void TestZipUtils::rejectsDamagedArchives()
+{
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    const QString source = dir.path() + QStringLiteral("/source");
+    makeTree(source, names({"a.txt", "sub/"}));
+    QFile big(source + QStringLiteral("/sub/big.bin"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write(randomBytes(64 * 1024));
+    big.close();
+    const QString archive = dir.path() + QStringLiteral("/damaged.zip");
+    QVERIFY(ZipUtils::compressFolder(archive, source, true));
+
+    QByteArray bytes = readAll(archive);
+    // Entries: "sub/", "sub/big.bin", "a.txt"; the last central directory record is "a.txt".
+    const int bigHeader = bytes.indexOf("PK\x03\x04", bytes.indexOf("PK\x03\x04") + 4);
+    const int lastCentral = bytes.lastIndexOf("PK\x01\x02");
+    QVERIFY(bigHeader > 0 && lastCentral > 0);
+    const auto putSize = [&](quint32 size) {
+        for (int i = 0; i < 4; ++i)
+            bytes[lastCentral + 24 + i] = char(size >> (8 * i) & 0xff);
+    };
+    if (damage == QLatin1String("not a zip")) {
+        bytes = QByteArray(200, 'x');
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^zip\\.open ")));
+    } else if (damage == QLatin1String("empty file")) {
+        bytes.clear();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^zip\\.open ")));
+    } else if (damage == QLatin1String("truncated")) {
+        bytes.truncate(bytes.size() / 2);
+    } else if (damage == QLatin1String("corrupt data")) {
+        bytes[bigHeader + 30 + 11 + 1000] = char(bytes.at(bigHeader + 30 + 11 + 1000) ^ 0x55);
+    } else if (damage == QLatin1String("huge size")) {
+        putSize(0xfffffff0u);
+    } else if (damage == QLatin1String("small size")) {
+        putSize(1);
+    }
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    const QString target = dir.path() + QStringLiteral("/target");
+    QVERIFY(ZipUtils::extractFolder(archive, target).isEmpty());
+    QCOMPARE(filesOf(target), QStringList());
+}
+
+void TestZipUtils::otherToolsReadOurArchives()
+{
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (unzip.isEmpty() || python.isEmpty())
+        QSKIP("unzip or python3 is not installed");
+    QTemporaryDir dir;
+    const QString source = dir.path() + QStringLiteral("/source");
+    makeTree(source, catalogue);
+    makeTree(source, names({"Products/Rollo Ä/Prices/Band ü.csv", "Products/Empty/"}));
+    // Larger than the writer's buffer, so its header is completed after its start has been written out.
+    QFile big(source + QStringLiteral("/Cfg/logo.bin"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write(randomBytes(1536 * 1024));
+    big.close();
+    const QString archive = dir.path() + QStringLiteral("/catalogue.ulz");
+    QVERIFY(ZipUtils::compressFolder(archive, source, true));
+
+    QByteArray output;
+    QVERIFY2(run(unzip, {QStringLiteral("-t"), QStringLiteral("-q"), archive}, QString(), &output), output);
+
+    const QString script = QStringLiteral("import json, sys, zipfile\n"
+                                          "z = zipfile.ZipFile(sys.argv[1])\n"
+                                          "assert z.testzip() is None\n"
+                                          "print(json.dumps(z.namelist()))\n");
+    QVERIFY2(run(python, {QStringLiteral("-c"), script, archive}, QString(), &output), output);
+    QStringList pythonNames;
+    const QJsonArray names = QJsonDocument::fromJson(output).array();
+    for (const QJsonValue &name : names)
+        pythonNames << name.toString();
+    QCOMPARE(pythonNames, entryNames(archive));
+    QVERIFY(pythonNames.contains(QStringLiteral("Products/Rollo Ä/Prices/Band ü.csv")));
+}
+
+void TestZipUtils::extractsInfoZipArchives()
+{
+    const QString zipTool = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    if (zipTool.isEmpty())
+        QSKIP("zip is not installed");
+    QTemporaryDir dir;
+    const QString source = dir.path() + QStringLiteral("/source");
+    makeTree(source, catalogue);
+    makeTree(source, names({"Products/Empty/"}));
+    QFile big(source + QStringLiteral("/Cfg/logo.bin"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write(randomBytes(100 * 1024));
+    big.close();
+    const QString archive = dir.path() + QStringLiteral("/infozip.zip");
+    QVERIFY(run(zipTool, {QStringLiteral("-r"), QStringLiteral("-q"), archive, QStringLiteral(".")}, source));
+
+    const QString target = dir.path() + QStringLiteral("/target");
+    const QStringList written = ZipUtils::extractFolder(archive, target);
+    QCOMPARE(written.size(), entryNames(archive).size());
+    QCOMPARE(treeOf(target), treeOf(source));
+    for (const QString &file : filesOf(source))
+        QCOMPARE(readAll(target + QLatin1Char('/') + file), readAll(source + QLatin1Char('/') + file));
+}
+
+void TestZipUtils::removeFilesStopsAtFirstFailure()
+{
+    QTemporaryDir dir;
+    makeTree(dir.path(), names({"a", "c"}));
+    const QString a = dir.path() + QStringLiteral("/a");
+    const QString c = dir.path() + QStringLiteral("/c");
+    QVERIFY(!ZipUtils::removeFiles({a, dir.path() + QStringLiteral("/missing"), c}));
+    QVERIFY(!QFile::exists(a));
+    QVERIFY(QFile::exists(c));
+    QVERIFY(ZipUtils::removeFiles({c}));
+}
+
+ULVO_TEST_MAIN(TestZipUtils)
+#include "tst_ziputils.moc"
