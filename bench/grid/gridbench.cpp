@@ -2,7 +2,7 @@
 // every displayed price the way a view asks for them (cell by cell), and writes the CSV text in
 // both forms. Prints one figure per line, "name value":
 //   load_ns_per_cell_<n>, display_ns_per_cell_<n>, csv_base_ns_per_cell_<n>,
-//   csv_displayed_ns_per_cell_<n>   time of each step per cell (fastest of the runs)
+//   csv_displayed_ns_per_cell_<n>   time of each step per cell (fastest sample)
 //   per_cell_<n>                    the four steps together, nanoseconds per cell
 //   per_cell_300_vs_50              how the cost per cell grows with the grid (1 = not at all)
 //   displayed_vs_base               writing the displayed prices over writing the base prices
@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -45,19 +47,6 @@ QString gridText(int size)
         text += QLatin1Char('\n');
     }
     return text;
-}
-
-// The fastest of the runs: the figure least disturbed by other work on the machine.
-double fastestNs(int runs, const std::function<void()> &step)
-{
-    std::vector<qint64> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.push_back(timer.nsecsElapsed());
-    }
-    return double(*std::min_element(times.begin(), times.end()));
 }
 
 void print(const char *name, double value)
@@ -113,47 +102,71 @@ int main(int argc, char *argv[])
 
     const int runs = qEnvironmentVariableIsSet("ULVO_BENCH_RUNS") ? qEnvironmentVariableIntValue("ULVO_BENCH_RUNS") : 7;
     const int sizes[] = { 50, 100, 300 };
+    std::vector<std::unique_ptr<PriceTableModel>> models;
+    QStringList files;
+    for (int size : sizes) {
+        const QString file = prices + QStringLiteral("Band %1.csv").arg(size);
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return 1;
+        out.write(gridText(size).toLatin1());
+        out.close();
+        auto model = std::make_unique<PriceTableModel>(nullptr, kProduct);
+        model->setPricing(true, true, 10, 50, 0, 0);
+        model->setRounding(true);
+        model->setSectionChanges({ 0, 5, 10 });
+        if (!model->loadFile(file))
+            return 1;
+        models.push_back(std::move(model));
+        files << file;
+    }
+
+    // The sizes take turns, round after round, so that other work on the machine falls on all of
+    // them alike; each sample of a small grid repeats the step until it has covered about as many
+    // cells as one pass over the largest grid. The fastest sample of each step counts.
+    enum Step { Load, Display, CsvBase, CsvDisplayed, StepCount };
+    double best[3][StepCount];
+    for (auto &sizeBest : best)
+        std::fill(std::begin(sizeBest), std::end(sizeBest), std::numeric_limits<double>::max());
+    for (int round = 0; round < runs; ++round) {
+        for (int s = 0; s < 3; ++s) {
+            const int size = sizes[s];
+            PriceTableModel &model = *models[s];
+            const QString &file = files.at(s);
+            const int repeats = qMax(1, 90000 / (size * size));
+            const std::function<void()> steps[StepCount] = {
+                [&] { model.loadFile(file); },
+                [&] {
+                    double sum = 0;
+                    for (int r = 0; r < size; ++r)
+                        for (int c = 0; c < size; ++c)
+                            sum += model.data(model.index(r, c)).toDouble();
+                    g_sink = sum;
+                },
+                [&] { g_sink = model.toCsv(true).size(); },
+                [&] { g_sink = model.toCsv(false).size(); },
+            };
+            for (int step = 0; step < StepCount; ++step) {
+                QElapsedTimer timer;
+                timer.start();
+                for (int i = 0; i < repeats; ++i)
+                    steps[step]();
+                best[s][step] = qMin(best[s][step], double(timer.nsecsElapsed()) / (double(repeats) * size * size));
+            }
+        }
+    }
+
     double perCell[3] = { 0, 0, 0 };
-    double displayedVsBase = 0;
     for (int s = 0; s < 3; ++s) {
         const int size = sizes[s];
-        const double cells = double(size) * size;
-        const QString file = prices + QStringLiteral("Band %1.csv").arg(size);
-        {
-            QFile out(file);
-            if (!out.open(QIODevice::WriteOnly))
-                return 1;
-            out.write(gridText(size).toLatin1());
-        }
-        PriceTableModel model(nullptr, kProduct);
-        model.setPricing(true, true, 10, 50, 0, 0);
-        model.setRounding(true);
-        model.setSectionChanges({ 0, 5, 10 });
-        if (!model.loadFile(file))
-            return 1;
-
-        // Small grids take more runs, so every size is timed over about as many cells.
-        const int sizeRuns = runs * qMax(1, 90000 / (size * size));
-        const double load = fastestNs(sizeRuns, [&] { model.loadFile(file); });
-        const double display = fastestNs(sizeRuns, [&] {
-            double sum = 0;
-            for (int r = 0; r < size; ++r)
-                for (int c = 0; c < size; ++c)
-                    sum += model.data(model.index(r, c)).toDouble();
-            g_sink = sum;
-        });
-        const double csvBase = fastestNs(sizeRuns, [&] { g_sink = model.toCsv(true).size(); });
-        const double csvDisplayed = fastestNs(sizeRuns, [&] { g_sink = model.toCsv(false).size(); });
-
-        print(QStringLiteral("load_ns_per_cell_%1").arg(size), load / cells);
-        print(QStringLiteral("display_ns_per_cell_%1").arg(size), display / cells);
-        print(QStringLiteral("csv_base_ns_per_cell_%1").arg(size), csvBase / cells);
-        print(QStringLiteral("csv_displayed_ns_per_cell_%1").arg(size), csvDisplayed / cells);
-        perCell[s] = (load + display + csvBase + csvDisplayed) / cells;
+        print(QStringLiteral("load_ns_per_cell_%1").arg(size), best[s][Load]);
+        print(QStringLiteral("display_ns_per_cell_%1").arg(size), best[s][Display]);
+        print(QStringLiteral("csv_base_ns_per_cell_%1").arg(size), best[s][CsvBase]);
+        print(QStringLiteral("csv_displayed_ns_per_cell_%1").arg(size), best[s][CsvDisplayed]);
+        perCell[s] = best[s][Load] + best[s][Display] + best[s][CsvBase] + best[s][CsvDisplayed];
         print(QStringLiteral("per_cell_%1").arg(size), perCell[s]);
-        if (size == 300)
-            displayedVsBase = csvDisplayed / csvBase;
     }
+    const double displayedVsBase = best[2][CsvDisplayed] / best[2][CsvBase];
     print("per_cell_300_vs_50", perCell[2] / perCell[0]);
     print("displayed_vs_base", displayedVsBase);
 

@@ -4,7 +4,7 @@
 # gridbench.cpp for the list. The gates: per_cell_300_vs_50 at most 1.5, displayed_vs_base at
 # most 3.
 # Environment: ULVO_BENCH_BUILD (build folder, default ../build-bench-grid beside the
-# repository), ULVO_BENCH_RUNS (timed runs per step, default 7; the fastest counts).
+# repository), ULVO_BENCH_RUNS (rounds over all sizes, default 7; the fastest sample counts).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -136,6 +136,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->tblSupplier->setItemDelegate(supplierDelegate);
     connect(supplierDelegate, &BaseDelegate::modelDataChanged, this, &MainWindow::onSupplierDataChanged);
     auto *extrasDelegate = new ExtrasItemDelegate(ui->tblExtras);
+    m_extrasDelegate = extrasDelegate;
     ui->tblExtras->setItemDelegate(extrasDelegate);
     connect(extrasDelegate, &BaseDelegate::modelDataChanged, this, &MainWindow::onExtrasDataChanged);
 
@@ -472,6 +473,9 @@ void MainWindow::onCbProductsChanged(int index)
     fillExtrasGroups();
     readProductExclusions();
     ui->extrasPriceTablesForm->setProduct(m_currentProduct);
+    if (m_extrasDelegate)
+        m_extrasDelegate->setPriceTablesFolder(
+            m_currentProduct.isEmpty() ? QString() : Catalogue::current().extrasPricesFolder(m_currentProduct));
     ui->measure_form->load(m_currentProduct.isEmpty() ? QString() : Catalogue::current().productPath(m_currentProduct));
     const bool hasProduct = !m_currentProduct.isEmpty();
     for (QWidget *w : {static_cast<QWidget *>(ui->removeProduct), static_cast<QWidget *>(ui->btnEditProduct),
@@ -1303,7 +1307,8 @@ void MainWindow::on_rbProductOptions_clicked(bool)
 void MainWindow::onExtrasDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
     markDirty(Extras);
-    m_undoStack->push(new ExtraChangeCommand(ui->tabWidget_top, ui->tblExtras, row, column, oldValue, newValue));
+    // A change of pricing type also empties the cost beside it, in the same undo step.
+    Utils::pushExtrasEdit(m_undoStack, ui->tabWidget_top, ui->tblExtras, row, column, oldValue, newValue);
 }
 
 void MainWindow::onBtnAddExtrasRowClicked() { insertTableRow(ui->tblExtras, Extras, false); }

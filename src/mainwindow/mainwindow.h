@@ -206,6 +206,7 @@ private:
     QPointer<PriceTableModel> m_priceModel;
     QPointer<ProductTableModel> m_rangesModel;
     QPointer<ExtrasTableModel> m_extrasModel;
+    QPointer<ExtrasItemDelegate> m_extrasDelegate;
 };
 
 // Shows and raises the application's first top-level window.

@@ -57,14 +57,6 @@ DoubleSpinBox *spinBox(QWidget *parent, const char *name, double minimum, double
     return box;
 }
 
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 } // namespace
 
 void MainWindow::setupForm()

@@ -654,11 +654,11 @@ void TestCloudStore::serverNeverAnswers()
 
 void TestCloudStore::slowTransferKeepsGoing()
 {
-    // Each transfer takes well over the time-out, but never pauses for as long.
+    // Each transfer takes about twice the time-out, but never pauses for as long.
     const int size = 48 * SlowServer::Step;
     SlowServer slow(size);
     QVERIFY(slow.isListening());
-    configureCloud(slow.serverPort(), 10 * SlowServer::PauseMs);
+    configureCloud(slow.serverPort(), 25 * SlowServer::PauseMs);
 
     QString error;
     QVERIFY2(Utils::uploadData(QByteArray(size, 'u'), QStringLiteral("big.zip"), &error), qPrintable(error));

@@ -1,0 +1,273 @@
+// Drives the real main window with clicks and keys over a temporary catalogue.
+#include "mainwindow/inputdialogs.h"
+#include "mainwindow/mainwindow.h"
+#include "scriptedinteraction.h"
+#include "storage/catalogue.h"
+#include "tables/pricetablemodel.h"
+#include "testmain.h"
+#include "testworkspace.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableView>
+#include <QUndoStack>
+#include <QSignalSpy>
+
+namespace {
+QString grid(const QStringList &widths, const QList<QStringList> &rows)
+{
+    QString text = QLatin1Char(',') + widths.join(QLatin1Char(',')) + QLatin1Char('\n');
+    for (const QStringList &row : rows)
+        text += row.join(QLatin1Char(',')) + QLatin1Char('\n');
+    return text;
+}
+
+// Opens the cell's editor with a double click, types the text and commits it with Return.
+void typeIntoCell(QTableView *view, int row, int column, const QString &text)
+{
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    const QRect rect = view->visualRect(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    // The editor is the open child of the view's viewport.
+    QWidget *editor = nullptr;
+    QTRY_VERIFY((editor = view->viewport()->findChild<QWidget *>()) != nullptr);
+    if (QWidget *focus = editor->focusProxy())
+        editor = focus;
+
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QSignalSpy closed(view->itemDelegate(), &QAbstractItemDelegate::closeEditor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits the editor's value once the key press has been handled.
+    QTRY_COMPARE(closed.count(), 1);
+}
+
+template <typename T>
+T *child(QWidget *window, const char *name)
+{
+    T *widget = window->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qWarning("no widget %s", name);
+    return widget;
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestWorkspace> ws;
+
+    void makeProduct(const QString &name)
+    {
+        for (const char *sub : {"Prices", "Ranges", "Extras"})
+            QDir().mkpath(ws->productFolder() + name + QLatin1Char('/') + QLatin1String(sub));
+    }
+
+    void maybeScreenshot(QWidget *window, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("ULVO_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+private slots:
+    void init()
+    {
+        ws = std::make_unique<TestWorkspace>();
+        QVERIFY(ws->isValid());
+    }
+
+    void cleanup() { ws.reset(); }
+
+    void addProductCreatesItsFolders()
+    {
+        ScriptedInteraction ui;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        ui.handleDialog([](QObject *dialog) {
+            auto *d = qobject_cast<DlgNewProduct *>(dialog);
+            QTest::keyClicks(d->nameEdit(), QStringLiteral("Roller Blinds"));
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(child<QPushButton>(&window, "addProduct"), Qt::LeftButton);
+        for (const char *sub : {"Prices", "Ranges", "Extras"})
+            QVERIFY2(QFileInfo(ws->productFolder() + QStringLiteral("Roller Blinds/") + QLatin1String(sub)).isDir(), sub);
+        QCOMPARE(child<QComboBox>(&window, "cbProducts")->currentText(), QStringLiteral("Roller Blinds"));
+        QCOMPARE(ui.lastMessage().title, QStringLiteral("New Product"));
+
+        // The same name again is refused and nothing changes.
+        ui.handleDialog([](QObject *dialog) {
+            QTest::keyClicks(qobject_cast<DlgNewProduct *>(dialog)->nameEdit(), QStringLiteral("Roller Blinds"));
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(child<QPushButton>(&window, "addProduct"), Qt::LeftButton);
+        QCOMPARE(ui.lastMessage().text,
+                 QStringLiteral("Product name: 'Roller Blinds' already exists. Please enter another name."));
+        QCOMPARE(child<QComboBox>(&window, "cbProducts")->count(), 1);
+    }
+
+    void typedRetailPriceStoresBasePriceAtOnce()
+    {
+        makeProduct(QStringLiteral("Roller"));
+        ws->writeFile(QStringLiteral("Products/Roller/Prices/Band A.csv"),
+                      grid({QStringLiteral("1000"), QStringLiteral("1200")},
+                           {{QStringLiteral("1000"), QStringLiteral("50.00"), QStringLiteral("60.00")}})
+                          .toUtf8());
+        ws->writeFile(QStringLiteral("Products/Roller/Prices/setting.ini"),
+                      "[all_bands]\ntrade=false\nchange=10.00\n[band_Band A]\nchange=10.00\n");
+        ScriptedInteraction ui;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        auto *view = child<QTableView>(&window, "priceTableView");
+        QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 60.5);
+
+        typeIntoCell(view, 0, 0, QStringLiteral("121"));
+        QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 121.0);
+        const QByteArray saved = ws->readFile(QStringLiteral("Products/Roller/Prices/Band A.csv"));
+        QVERIFY2(saved.contains("1000,100.00,60.00"), saved.constData());
+        QCOMPARE(window.dirty() & MainWindow::Prices, 0);
+
+        // Undo puts the cell and the file back; redo writes the edit again.
+        window.undoStack()->undo();
+        QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 60.5);
+        QVERIFY(ws->readFile(QStringLiteral("Products/Roller/Prices/Band A.csv")).contains("1000,50.00,60.00"));
+        window.undoStack()->redo();
+        QVERIFY(ws->readFile(QStringLiteral("Products/Roller/Prices/Band A.csv")).contains("1000,100.00,60.00"));
+        QVERIFY(ui.messages().isEmpty());
+    }
+
+    void pricingChangeWritesTwoDecimals()
+    {
+        makeProduct(QStringLiteral("Roller"));
+        ws->writeFile(QStringLiteral("Products/Roller/Prices/Band A.csv"), ",1000\n1000,100.00\n");
+        ScriptedInteraction ui;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        auto *markup = child<QDoubleSpinBox>(&window, "sbMarkup");
+        auto *discount = child<QDoubleSpinBox>(&window, "sbDiscount");
+        // No settings file: trade prices without VAT.
+        auto *view = child<QTableView>(&window, "priceTableView");
+        QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 100.0);
+
+        markup->setFocus();
+        markup->selectAll();
+        QTest::keyClicks(markup, QStringLiteral("50"));
+        QTest::keyClick(markup, Qt::Key_Return);
+        discount->setFocus();
+        discount->selectAll();
+        QTest::keyClicks(discount, QStringLiteral("12.5"));
+        QTest::keyClick(discount, Qt::Key_Return);
+        QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 131.25);
+
+        QSettings settings(ws->productFolder() + QStringLiteral("Roller/Prices/setting.ini"), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("all_bands/trade")).toString(), QStringLiteral("true"));
+        QCOMPARE(settings.value(QStringLiteral("all_bands/markup")).toString(), QStringLiteral("50.00"));
+        QCOMPARE(settings.value(QStringLiteral("all_bands/discount")).toString(), QStringLiteral("12.50"));
+        QCOMPARE(settings.value(QStringLiteral("all_bands/change")).toString(), QStringLiteral("0.00"));
+
+        // Spin box changes are undoable; undo neither adds a command nor loses the setting write.
+        const int commands = window.undoStack()->count();
+        window.undoStack()->undo();
+        QCOMPARE(window.undoStack()->count(), commands);
+        QCOMPARE(discount->value(), 0.0);
+        QSettings after(ws->productFolder() + QStringLiteral("Roller/Prices/setting.ini"), QSettings::IniFormat);
+        QCOMPARE(after.value(QStringLiteral("all_bands/discount")).toString(), QStringLiteral("0.00"));
+        QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 150.0);
+    }
+
+    void removingBandDeletesItsFile()
+    {
+        makeProduct(QStringLiteral("Roller"));
+        ws->writeFile(QStringLiteral("Products/Roller/Prices/Band A.csv"), ",1000\n1000,10.00\n");
+        ws->writeFile(QStringLiteral("Products/Roller/Prices/Band B.csv"), ",1000\n1000,20.00\n");
+        ScriptedInteraction ui;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        ui.answer(Interaction::Yes);
+        QTest::mouseClick(child<QPushButton>(&window, "btnRemovePriceTable"), Qt::LeftButton);
+        QCOMPARE(ui.lastMessage().text, QStringLiteral("Do you want to remove price table\"Band A\"?"));
+        window.onActionSave();
+        QVERIFY(!QFileInfo::exists(ws->productFolder() + QStringLiteral("Roller/Prices/Band A.csv")));
+        QCOMPARE(ws->readFile(QStringLiteral("Products/Roller/Prices/Band B.csv")), QByteArray(",1000\n1000,20.00\n"));
+        QCOMPARE(child<QComboBox>(&window, "cbPriceTable")->currentText(), QStringLiteral("Band B"));
+    }
+
+    void duplicateRowGoesAboveAndCloseSaves()
+    {
+        makeProduct(QStringLiteral("Roller"));
+        QByteArray ranges = "Range,Colour,Band,Max Width,Min Width,Max Drop\n";
+        for (int i = 1; i <= 5; ++i)
+            ranges += QStringLiteral("R%1,C%1,Band A,3000,400,3000\n").arg(i).toUtf8();
+        ws->writeFile(QStringLiteral("Products/Roller/Ranges/Supplier.csv"), ranges);
+        ScriptedInteraction ui;
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+            auto *tabs = child<QTabWidget>(&window, "tabWidget_top");
+            tabs->setCurrentIndex(1);
+            auto *view = child<QTableView>(&window, "tblSupplier");
+            QCOMPARE(view->model()->rowCount(), 5);
+
+            // Without a selection nothing happens but a message.
+            QTest::mouseClick(child<QPushButton>(&window, "btnDeleteRow"), Qt::LeftButton);
+            view->selectRow(1);
+            QTest::mouseClick(child<QPushButton>(&window, "btnDuplicate"), Qt::LeftButton);
+            QCOMPARE(view->model()->rowCount(), 6);
+            QCOMPARE(view->model()->index(1, 0).data().toString(), QStringLiteral("R2"));
+            QCOMPARE(view->model()->index(2, 0).data().toString(), QStringLiteral("R2"));
+            QCOMPARE(view->currentIndex().row(), 2);
+            QVERIFY(window.dirty() & MainWindow::Ranges);
+
+            typeIntoCell(view, 0, 1, QStringLiteral("Ivory"));
+            QCOMPARE(view->model()->index(0, 1).data().toString(), QStringLiteral("Ivory"));
+            maybeScreenshot(&window, QStringLiteral("ranges"));
+            window.close();
+        }
+        const QByteArray saved = ws->readFile(QStringLiteral("Products/Roller/Ranges/Supplier.csv"));
+        QVERIFY2(saved.contains("R1,Ivory,Band A"), saved.constData());
+        QCOMPARE(saved.count("R2,C2"), 2);
+    }
+
+    void namesCannotLeaveTheProductFolder()
+    {
+        ScriptedInteraction ui;
+        MainWindow window;
+        window.show();
+        ui.handleDialog([](QObject *dialog) {
+            auto *d = qobject_cast<DlgNewProduct *>(dialog);
+            // The validator keeps path characters out of the edit.
+            QTest::keyClicks(d->nameEdit(), QStringLiteral("../x/y"));
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(child<QPushButton>(&window, "addProduct"), Qt::LeftButton);
+        const QStringList entries = QDir(ws->accountFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QVERIFY(!entries.contains(QStringLiteral("x")));
+        QVERIFY(!QFileInfo::exists(ws->path() + QStringLiteral("/root/x")));
+        const QStringList products = Catalogue::current().products();
+        for (const QString &p : products)
+            QVERIFY2(!p.contains(QLatin1Char('.')) && !p.contains(QLatin1Char('/')), qPrintable(p));
+    }
+};
+
+ULVO_GUI_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
