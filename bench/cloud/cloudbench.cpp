@@ -34,15 +34,21 @@ QUrl signedUrl(QAmazonConnection &connection, const QString &verb, const QString
     return connection.createRequest(parameters).url();
 }
 
-bool runCurl(const QStringList &arguments, QTextStream &err)
+// Runs curl and returns the time of its transfer in milliseconds, as curl measures it (from the
+// start of its request to the end of the transfer, without starting the process); -1 on failure.
+double runCurl(QStringList arguments, QTextStream &err)
 {
+    arguments.prepend(QStringLiteral("%{time_total}"));
+    arguments.prepend(QStringLiteral("-w"));
     QProcess curl;
     curl.start(QStringLiteral("curl"), arguments);
     if (!curl.waitForFinished(600000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
         err << "curl failed: " << curl.readAllStandardError() << '\n';
-        return false;
+        return -1;
     }
-    return true;
+    bool ok = false;
+    const double seconds = curl.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds * 1000 : -1;
 }
 } // namespace
 
@@ -96,13 +102,14 @@ int main(int argc, char *argv[])
             } else {
                 QAmazonConnection connection(accessKeyId, secretKey, endpoint, 30000);
                 const QUrl url = signedUrl(connection, QStringLiteral("PUT"), bucket, curlKey);
-                timer.start();
-                if (!runCurl({ QStringLiteral("-sS"), QStringLiteral("-f"), QStringLiteral("-H"),
-                                 QStringLiteral("Expect:"), QStringLiteral("-T"), archive, QStringLiteral("-o"),
-                                 QStringLiteral("/dev/null"), QString::fromLatin1(url.toEncoded()) },
-                        err))
+                const double ms
+                    = runCurl({ QStringLiteral("-sS"), QStringLiteral("-f"), QStringLiteral("-H"),
+                                  QStringLiteral("Expect:"), QStringLiteral("-T"), archive, QStringLiteral("-o"),
+                                  QStringLiteral("/dev/null"), QString::fromLatin1(url.toEncoded()) },
+                        err);
+                if (ms < 0)
                     return 1;
-                curlUp.append(timer.nsecsElapsed() / 1e6);
+                curlUp.append(ms);
             }
         }
         for (int turn = 0; turn < 2; ++turn) {
@@ -128,12 +135,12 @@ int main(int argc, char *argv[])
             } else {
                 QAmazonConnection connection(accessKeyId, secretKey, endpoint, 30000);
                 const QUrl url = signedUrl(connection, QStringLiteral("GET"), bucket, curlKey);
-                timer.start();
-                if (!runCurl({ QStringLiteral("-sS"), QStringLiteral("-f"), QStringLiteral("-o"), curlCopy,
-                                 QString::fromLatin1(url.toEncoded()) },
-                        err))
+                const double ms = runCurl({ QStringLiteral("-sS"), QStringLiteral("-f"), QStringLiteral("-o"), curlCopy,
+                                              QString::fromLatin1(url.toEncoded()) },
+                    err);
+                if (ms < 0)
                     return 1;
-                curlDown.append(timer.nsecsElapsed() / 1e6);
+                curlDown.append(ms);
             }
         }
     }

@@ -2,7 +2,8 @@
 # Cloud benchmark: uploads and downloads a 50 MB archive through the program's S3 client and
 # through curl doing the same signed requests, in turns, against one local S3 server (s3rver,
 # started here on 127.0.0.1), and prints one figure per line ("name value"):
-#   upload_vs_curl      median upload time of the client / median upload time of curl (both
+#   upload_vs_curl      median upload time of the client / median upload time of curl, as curl
+#                       reports it without its process start (both
 #                       read the archive from disk; downloads are saved to disk by both)
 #   download_vs_curl    the same for downloads
 #   upload_client_ms, upload_curl_ms, download_client_ms, download_curl_ms   the medians behind them

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -44,16 +45,37 @@ QString queryValue(const QString &value)
     return encoded.isEmpty() ? QStringLiteral("") : QString::fromLatin1(encoded);
 }
 
-// The largest body a download takes in (a byte array holds less than 2 GiB).
+// The largest body a download holds in memory (a byte array holds less than 2 GiB).
 constexpr qint64 MaxBodySize = 1536LL * 1024 * 1024;
 const char TooLargeProperty[] = "ulvoTooLarge";
+// Set (to the device's error text) when the device a download is written to failed.
+const char WriteFailedProperty[] = "ulvoWriteFailed";
 
-// Moves what the reply has received to the end of the body.
-void takeBody(QNetworkReply *reply, QByteArray *body)
+// Only the body of a successful reply is the object; an error reply's body (the service's
+// error document) is left in the reply.
+bool carriesObject(QNetworkReply *reply)
 {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
+}
+
+// Moves what the reply has received to the end of the bytes, or writes it to the device.
+void takeBody(QNetworkReply *reply, const QAmazonConnection::BodySink &sink)
+{
+    if (!carriesObject(reply) || reply->property(WriteFailedProperty).isValid())
+        return;
     const qint64 available = reply->bytesAvailable();
     if (available <= 0)
         return;
+    if (sink.device) {
+        const QByteArray part = reply->read(available);
+        if (sink.device->write(part) != part.size()) {
+            reply->setProperty(WriteFailedProperty, sink.device->errorString());
+            reply->abort();
+        }
+        return;
+    }
+    QByteArray *body = sink.bytes;
     if (body->size() + available > MaxBodySize) {
         reply->setProperty(TooLargeProperty, true);
         reply->abort();
@@ -215,7 +237,7 @@ QNetworkRequest QAmazonConnection::createRequest(const CloudParameters &paramete
     return request;
 }
 
-QNetworkReply *QAmazonConnection::waitFor(QNetworkReply *reply, QByteArray *body)
+QNetworkReply *QAmazonConnection::waitFor(QNetworkReply *reply, const BodySink &sink)
 {
     // TLS problems are never waved through: a certificate error fails the request. The errors
     // are logged (they name the certificate, not the request).
@@ -263,24 +285,26 @@ QNetworkReply *QAmazonConnection::waitFor(QNetworkReply *reply, QByteArray *body
         reply->abort();
     });
 
-    if (body) {
-        body->clear();
-        connect(reply, &QNetworkReply::metaDataChanged, &loop, [reply, body]() {
-            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (length > 0 && length <= MaxBodySize)
-                body->reserve(int(length));
-        });
-        connect(reply, &QNetworkReply::readyRead, &loop, [reply, body]() { takeBody(reply, body); });
+    if (sink.bytes || sink.device) {
+        if (sink.bytes) {
+            sink.bytes->clear();
+            connect(reply, &QNetworkReply::metaDataChanged, &loop, [reply, sink]() {
+                const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                if (carriesObject(reply) && length > 0 && length <= MaxBodySize)
+                    sink.bytes->reserve(int(length));
+            });
+        }
+        connect(reply, &QNetworkReply::readyRead, &loop, [reply, sink]() { takeBody(reply, sink); });
     }
 
     if (!reply->isFinished()) {
         watch.start();
         loop.exec();
     }
-    if (body) {
-        takeBody(reply, body);
-        if (reply->error() != QNetworkReply::NoError)
-            body->clear();
+    if (sink.bytes || sink.device) {
+        takeBody(reply, sink);
+        if (sink.bytes && reply->error() != QNetworkReply::NoError)
+            sink.bytes->clear();
     }
     return reply;
 }
@@ -288,31 +312,31 @@ QNetworkReply *QAmazonConnection::waitFor(QNetworkReply *reply, QByteArray *body
 QNetworkReply *QAmazonConnection::sendGet(const QNetworkRequest &request)
 {
     m_lastError.clear();
-    return waitFor(m_manager->get(request));
+    return waitFor(m_manager->get(request), BodySink());
 }
 
-QNetworkReply *QAmazonConnection::sendGet(const QNetworkRequest &request, QByteArray *body)
+QNetworkReply *QAmazonConnection::sendGet(const QNetworkRequest &request, const BodySink &sink)
 {
     m_lastError.clear();
-    return waitFor(m_manager->get(request), body);
+    return waitFor(m_manager->get(request), sink);
 }
 
 QNetworkReply *QAmazonConnection::sendPut(const QNetworkRequest &request, const QByteArray &body)
 {
     m_lastError.clear();
-    return waitFor(m_manager->put(request, body));
+    return waitFor(m_manager->put(request, body), BodySink());
 }
 
 QNetworkReply *QAmazonConnection::sendHead(const QNetworkRequest &request)
 {
     m_lastError.clear();
-    return waitFor(m_manager->head(request));
+    return waitFor(m_manager->head(request), BodySink());
 }
 
 QNetworkReply *QAmazonConnection::sendDelete(const QNetworkRequest &request)
 {
     m_lastError.clear();
-    return waitFor(m_manager->deleteResource(request));
+    return waitFor(m_manager->deleteResource(request), BodySink());
 }
 
 QString QAmazonConnection::removeAddress(const QString &text)
@@ -338,6 +362,8 @@ QString QAmazonConnection::replyErrorText(QNetworkReply *reply) const
 {
     if (reply->property(TooLargeProperty).toBool())
         return tr("The cloud data is too large to read.");
+    if (reply->property(WriteFailedProperty).isValid())
+        return tr("Failed to write file\n") + reply->property(WriteFailedProperty).toString();
     const int silence = reply->property(TimedOutProperty).toInt();
     if (silence > 0)
         return tr("No response from the cloud server for %1 seconds.").arg(QString::number(silence / 1000.0, 'g', 3));
@@ -440,13 +466,23 @@ QDateTime QAmazonConnection::getLastModified(const QString &bucket, const QStrin
     return reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
 }
 
-QNetworkReply *QAmazonConnection::getObject(const QString &bucket, const QString &key, QByteArray *body)
+QNetworkReply *QAmazonConnection::getObject(const QString &bucket, const QString &key)
+{
+    return getObject(bucket, key, BodySink());
+}
+
+QNetworkReply *QAmazonConnection::getObject(const QString &bucket, const QString &key, const BodySink &sink)
 {
     CloudParameters parameters;
     parameters.insert(QStringLiteral("verb"), QStringLiteral("GET"));
     parameters.insert(QStringLiteral("bucket"), bucket);
     parameters.insert(QStringLiteral("filename"), key);
-    return body ? sendGet(createRequest(parameters), body) : sendGet(createRequest(parameters));
+    return sendGet(createRequest(parameters), sink);
+}
+
+QString QAmazonConnection::writeFailure(QNetworkReply *reply)
+{
+    return reply->property(WriteFailedProperty).toString();
 }
 
 namespace {
@@ -489,7 +525,7 @@ bool QAmazonConnection::putObject(const QString &key, const QString &bucket, QIO
 {
     const QNetworkRequest request = createRequest(putParameters(key, bucket, publicRead, tagging, extraHeaders));
     m_lastError.clear();
-    return finishPut(waitFor(m_manager->put(request, body)));
+    return finishPut(waitFor(m_manager->put(request, body), BodySink()));
 }
 
 bool QAmazonConnection::deleteObject(const QString &key, const QString &bucket)

@@ -47,10 +47,18 @@ public:
     ~QAmazonConnection() override;
 
     QNetworkRequest createRequest(const CloudParameters &parameters) override;
+    // Where the body of a successful GET goes as it arrives, instead of staying in the reply:
+    // appended to bytes (one buffer, sized from the reply's length, so a large download is not
+    // held twice), or written to an open device (nothing held in memory). An error reply's body
+    // stays in the reply.
+    struct BodySink
+    {
+        QByteArray *bytes = nullptr;
+        QIODevice *device = nullptr;
+    };
+
     QNetworkReply *sendGet(const QNetworkRequest &request) override;
-    // A GET whose body is moved into the bytes as it arrives (one buffer, sized from the
-    // reply's length), so a large download is not held twice. The reply is left without data.
-    QNetworkReply *sendGet(const QNetworkRequest &request, QByteArray *body);
+    QNetworkReply *sendGet(const QNetworkRequest &request, const BodySink &sink);
     QNetworkReply *sendPut(const QNetworkRequest &request, const QByteArray &body) override;
     QNetworkReply *sendHead(const QNetworkRequest &request) override;
     QNetworkReply *sendDelete(const QNetworkRequest &request);
@@ -61,9 +69,13 @@ public:
     // The object's modification time; an invalid date-time on failure.
     QDateTime getLastModified(const QString &bucket, const QString &key);
     // The finished reply of a GET of the object; it belongs to the connection. Read its errors
-    // through replyErrorText() and replyErrorCode(), which keep the signed address out. With
-    // body, the object's bytes are moved there as they arrive (empty after a failure).
-    QNetworkReply *getObject(const QString &bucket, const QString &key, QByteArray *body = nullptr);
+    // through replyErrorText() and replyErrorCode(), which keep the signed address out.
+    QNetworkReply *getObject(const QString &bucket, const QString &key);
+    // The same with the object's bytes delivered to the sink as they arrive (bytes are empty
+    // after a failure; a device may have received part of the object). A device that fails to
+    // take them ends the transfer: writeFailure() then gives the device's error text.
+    QNetworkReply *getObject(const QString &bucket, const QString &key, const BodySink &sink);
+    static QString writeFailure(QNetworkReply *reply);
     bool putObject(const QString &key, const QString &bucket, const QByteArray &body, bool publicRead,
         const QString &tagging = QString(),
         const QList<QPair<QString, QString>> &extraHeaders = QList<QPair<QString, QString>>());
@@ -105,7 +117,7 @@ public:
     static void setClock(Clock clock);
 
 private:
-    QNetworkReply *waitFor(QNetworkReply *reply, QByteArray *body = nullptr);
+    QNetworkReply *waitFor(QNetworkReply *reply, const BodySink &sink);
     bool finishPut(QNetworkReply *reply);
     QUrl requestUrl(const CloudParameters &parameters) const;
 

@@ -120,6 +120,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     setupActions();
     makeConnections();
+    setupClipboard();
 
     m_rangeOptionsMode = false;
     ui->rbProductOptions->hide();
@@ -421,6 +422,8 @@ void MainWindow::saveIfDirty()
 {
     if (m_dirty != None)
         saveAll();
+    else
+        ui->extrasPriceTablesForm->savePriceTable();
 }
 
 void MainWindow::onActionSave(bool)
@@ -565,6 +568,8 @@ void MainWindow::onRemoveProduct()
         != Interaction::Yes)
         return;
     const int oldIndex = ui->cbProducts->currentIndex();
+    // The forms let go of the product's files before its folder goes.
+    ui->extrasPriceTablesForm->setProduct(QString());
     QString reason;
     if (!CatalogueActions(Catalogue::current()).removeProduct(m_currentProduct, &reason)) {
         error(tr("Failed to remove product: ") + reason);
@@ -1162,6 +1167,8 @@ void MainWindow::onCbExtrastChanged(int index)
     ui->tblExtras->setModel(m_extrasModel);
     if (old)
         old->deleteLater();
+    if (m_extrasModel->columnCount() > 0)
+        ui->tblExtras->setColumnWidth(0, qMax(180, ui->tblExtras->sizeHintForColumn(0) + 12));
     ui->btnDeleteExtrasRow->setEnabled(false);
     ui->btnDuplicateExtras->setEnabled(false);
     ui->btnAddExtrasRow->setEnabled(false);
@@ -1391,15 +1398,6 @@ void MainWindow::openWebSite()
 void MainWindow::emailSupport()
 {
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + supportEmail));
-}
-
-void MainWindow::onClipboardChanged()
-{
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    const bool table = data
-                       && (data->hasFormat(QStringLiteral("Csv"))
-                           || (data->hasText() && data->text().contains(QLatin1Char('\t'))));
-    ui->action("actionPaste")->setEnabled(table);
 }
 
 void bringToFront()

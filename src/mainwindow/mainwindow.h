@@ -149,6 +149,10 @@ public slots:
     // Enables Paste when the clipboard holds a table.
     void onClipboardChanged();
 
+    // Clipboard copy and paste of the shown table (mainwindow_clipboard.cpp).
+    void onActionCopy(bool checked = false);
+    void onActionPaste(bool checked = false);
+
 signals:
     // Emitted with the path of every catalogue file handed to openUlzFile().
     void ulzFileOpened(const QString &path);
@@ -160,6 +164,8 @@ private:
     void setupForm();
     void setupActions();
     void makeConnections();
+    // Connects Copy and Paste and follows the clipboard (mainwindow_clipboard.cpp).
+    void setupClipboard();
     void loadVatRate();
     void fillProducts();
     void saveIfDirty();

@@ -224,8 +224,8 @@ private slots:
     {
         CsvTableModel model;
         attachTester(&model);
-        QVERIFY(model.parseText(QStringLiteral("Extra,Pricing a,Cost a\nBracket,Fixed,5"), QLatin1Char(','),
-                                CsvTableModel::TextTable));
+        QVERIFY(model.parseText(
+            QStringLiteral("Extra,Pricing a,Cost a\nBracket,Fixed,5"), QLatin1Char(','), CsvTableModel::TextTable));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QVERIFY(model.restoreCellValue(0, 2, 4.1234567));
         QCOMPARE(model.cellValue(0, 2), QVariant(4.1234567));
