@@ -1167,8 +1167,10 @@ void MainWindow::onCbExtrastChanged(int index)
     ui->tblExtras->setModel(m_extrasModel);
     if (old)
         old->deleteLater();
-    if (m_extrasModel->columnCount() > 0)
-        ui->tblExtras->setColumnWidth(0, qMax(180, ui->tblExtras->sizeHintForColumn(0) + 12));
+    if (m_extrasModel->columnCount() > 0) {
+        ui->tblExtras->resizeColumnToContents(0);
+        ui->tblExtras->setColumnWidth(0, qMax(180, ui->tblExtras->columnWidth(0) + 12));
+    }
     ui->btnDeleteExtrasRow->setEnabled(false);
     ui->btnDuplicateExtras->setEnabled(false);
     ui->btnAddExtrasRow->setEnabled(false);
