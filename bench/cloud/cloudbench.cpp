@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
     const QString clientCopy = archive + QStringLiteral(".client");
     const QString curlCopy = archive + QStringLiteral(".curl");
 
-    QVector<double> clientUp, curlUp, clientDown, curlDown;
+    QVector<double> clientUp, curlUp, clientDown, memoryDown, curlDown;
     for (int run = 0; run < runs; ++run) {
         const QString clientKey = QStringLiteral("bench@example.com/client%1.zip").arg(run);
         const QString curlKey = QStringLiteral("bench@example.com/curl%1.zip").arg(run);
@@ -112,15 +112,35 @@ int main(int argc, char *argv[])
                 curlUp.append(ms);
             }
         }
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool clientTurn = (turn == 0) == (run % 2 == 0);
+        // Three downloads in a rotating order: into a file as the data arrives, into memory and
+        // then saved (readCloudFile with bytes, then the caller's write), and curl.
+        for (int turn = 0; turn < 3; ++turn) {
+            const int kind = (turn + run) % 3;
             QElapsedTimer timer;
-            if (clientTurn) {
-                // As a download of the program: read the object, then save it.
+            if (kind == 0) {
+                QFile file(clientCopy);
+                QAmazonConnection connection(accessKeyId, secretKey, endpoint, 30000);
+                timer.start();
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                    err << "cannot write " << clientCopy << '\n';
+                    return 1;
+                }
+                QAmazonConnection::BodySink sink;
+                sink.device = &file;
+                QNetworkReply *reply = connection.getObject(bucket, clientKey, sink);
+                file.close();
+                if (reply->error() != QNetworkReply::NoError || QFileInfo(clientCopy).size() != size) {
+                    err << "client download failed: " << connection.replyErrorText(reply) << '\n';
+                    return 1;
+                }
+                clientDown.append(timer.nsecsElapsed() / 1e6);
+            } else if (kind == 1) {
                 QAmazonConnection connection(accessKeyId, secretKey, endpoint, 30000);
                 timer.start();
                 QByteArray bytes;
-                QNetworkReply *reply = connection.getObject(bucket, clientKey, &bytes);
+                QAmazonConnection::BodySink sink;
+                sink.bytes = &bytes;
+                QNetworkReply *reply = connection.getObject(bucket, clientKey, sink);
                 if (reply->error() != QNetworkReply::NoError || bytes.size() != size) {
                     err << "client download failed: " << connection.replyErrorText(reply) << '\n';
                     return 1;
@@ -131,7 +151,7 @@ int main(int argc, char *argv[])
                     return 1;
                 }
                 file.close();
-                clientDown.append(timer.nsecsElapsed() / 1e6);
+                memoryDown.append(timer.nsecsElapsed() / 1e6);
             } else {
                 QAmazonConnection connection(accessKeyId, secretKey, endpoint, 30000);
                 const QUrl url = signedUrl(connection, QStringLiteral("GET"), bucket, curlKey);
@@ -149,9 +169,11 @@ int main(int argc, char *argv[])
         = [&out](const char *name, double value) { out << name << ' ' << QString::number(value, 'f', 3) << '\n'; };
     line("upload_vs_curl", median(clientUp) / median(curlUp));
     line("download_vs_curl", median(clientDown) / median(curlDown));
+    line("download_in_memory_vs_curl", median(memoryDown) / median(curlDown));
     line("upload_client_ms", median(clientUp));
     line("upload_curl_ms", median(curlUp));
     line("download_client_ms", median(clientDown));
+    line("download_in_memory_ms", median(memoryDown));
     line("download_curl_ms", median(curlDown));
     return 0;
 }

@@ -2,11 +2,13 @@
 # Cloud benchmark: uploads and downloads a 50 MB archive through the program's S3 client and
 # through curl doing the same signed requests, in turns, against one local S3 server (s3rver,
 # started here on 127.0.0.1), and prints one figure per line ("name value"):
-#   upload_vs_curl      median upload time of the client / median upload time of curl, as curl
-#                       reports it without its process start (both
-#                       read the archive from disk; downloads are saved to disk by both)
-#   download_vs_curl    the same for downloads
-#   upload_client_ms, upload_curl_ms, download_client_ms, download_curl_ms   the medians behind them
+#   upload_vs_curl              median upload time of the client (the file sent as it is read) /
+#                               median upload time of curl (as curl reports it, without starting
+#                               its process)
+#   download_vs_curl            the same for downloads into a file as the data arrives
+#   download_in_memory_vs_curl  the same for a download held in memory and then saved
+#   upload_client_ms, upload_curl_ms, download_client_ms, download_in_memory_ms,
+#   download_curl_ms            the medians behind them
 # Needs node, npm's s3rver ("npm ci --prefix tests/cloud/s3rver"), curl and cmake.
 # Environment: ULVO_BENCH_BUILD (build folder, default ../build-bench-cloud beside the repository),
 # ULVO_BENCH_RUNS (timed runs of each, default 7), ULVO_BENCH_MB (archive size, default 50).

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QNetworkReply>
 #include <QSettings>
 
@@ -249,10 +250,14 @@ bool cloudFileModified(const QString &name, QString *error, QDateTime *modified)
     return true;
 }
 
-int readCloudFile(const QString &name, QByteArray *data, QString *error, QDateTime *modified, const QString &account)
+} // namespace Utils
+
+namespace {
+// Reads an object of the account space (or of the given account's) into the sink.
+int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QString *error, QDateTime *modified,
+    const QString &account)
 {
     clear(error);
-    data->clear();
     if (account.isEmpty() && !requireAccount(error))
         return -1;
     CloudAccess access;
@@ -276,8 +281,15 @@ int readCloudFile(const QString &name, QByteArray *data, QString *error, QDateTi
         *modified = time;
     }
 
-    QByteArray body;
-    QNetworkReply *reply = access.connection->getObject(access.bucket, key, &body);
+    const qint64 start = sink.device ? sink.device->pos() : 0;
+    QNetworkReply *reply = access.connection->getObject(access.bucket, key, sink);
+    const QString writeFailure = QAmazonConnection::writeFailure(reply);
+    if (!writeFailure.isEmpty()) {
+        const QString text = access.connection->replyErrorText(reply);
+        qCritical() << "getReply failed for cloud file: " << key << text;
+        setError(error, text);
+        return -1;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         const int code = access.connection->replyErrorCode(reply);
         qDebug() << "replyError" << code;
@@ -293,13 +305,32 @@ int readCloudFile(const QString &name, QByteArray *data, QString *error, QDateTi
         setError(error, text);
         return code;
     }
-    if (body.isEmpty()) {
+    const bool empty
+        = sink.device ? !sink.device->isSequential() && sink.device->pos() == start : sink.bytes->isEmpty();
+    if (empty) {
         qCritical() << "No data when reading cloud file" << key;
         setError(error, tr("Failed to read data from the cloud"));
         return -1;
     }
-    *data = std::move(body);
     return 0;
+}
+} // namespace
+
+namespace Utils {
+
+int readCloudFile(const QString &name, QByteArray *data, QString *error, QDateTime *modified, const QString &account)
+{
+    data->clear();
+    QAmazonConnection::BodySink sink;
+    sink.bytes = data;
+    return readObject(name, sink, error, modified, account);
+}
+
+int readCloudFile(const QString &name, QIODevice *target, QString *error, QDateTime *modified, const QString &account)
+{
+    QAmazonConnection::BodySink sink;
+    sink.device = target;
+    return readObject(name, sink, error, modified, account);
 }
 
 int readEncryptedCloudFile(const QString &name, QByteArray *plain, QString *error)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 // The cloud data store: the objects of the open account in the cloud bucket, and the string
 // cipher that protects the credentials, the users' records and stored passwords.
 //
@@ -57,6 +59,12 @@ bool cloudFileModified(const QString &name, QString *error, QDateTime *modified 
 // Status of readCloudFile(): 0 success, -1 a failure without a network error code, otherwise
 // the network error code (QNetworkReply::NetworkError) of the failed transfer.
 int readCloudFile(const QString &name, QByteArray *data, QString *error, QDateTime *modified = nullptr,
+    const QString &account = QString());
+// The same, writing the object to an open device (a temporary file) as it arrives instead of
+// holding it in memory: the way to fetch an archive. On a failure the device may hold part of
+// the object; a device that cannot be written ends the download with status -1 and the text
+// "Failed to write file\n" with the device's reason.
+int readCloudFile(const QString &name, QIODevice *target, QString *error, QDateTime *modified = nullptr,
     const QString &account = QString());
 // readCloudFile() of a Base64 object written by uploadEncrypted(), deciphered; -1 when the
 // content cannot be deciphered.

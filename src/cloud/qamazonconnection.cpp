@@ -70,7 +70,8 @@ void takeBody(QNetworkReply *reply, const QAmazonConnection::BodySink &sink)
     if (sink.device) {
         const QByteArray part = reply->read(available);
         if (sink.device->write(part) != part.size()) {
-            reply->setProperty(WriteFailedProperty, sink.device->errorString());
+            const QString reason = sink.device->errorString();
+            reply->setProperty(WriteFailedProperty, reason.isEmpty() ? QStringLiteral("-") : reason);
             reply->abort();
         }
         return;

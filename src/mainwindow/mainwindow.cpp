@@ -121,6 +121,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupActions();
     makeConnections();
     setupClipboard();
+    setupExchange();
 
     m_rangeOptionsMode = false;
     ui->rbProductOptions->hide();
@@ -651,11 +652,9 @@ void MainWindow::onClearCatalogue()
                               Interaction::Yes | Interaction::No)
         == Interaction::Yes) {
         saveIfDirty();
-        // Catalogue export is not part of this version: never clear what the user wanted kept.
-        Interaction::information(this, tr("Ulvo"),
-                                 tr("Catalogue export is not available in this version, so no backup can be "
-                                    "made here.\nYour catalogue has not been cleared."));
-        return;
+        // Without the backup the user asked for, nothing is cleared.
+        if (!exportCatalogue())
+            return;
     }
     if (Interaction::question(this, tr("Ulvo"), tr("Clear your catalogue?\nThis will delete all your catalogue data."),
                               Interaction::Yes | Interaction::No)
@@ -1380,12 +1379,6 @@ void MainWindow::onChangedExtrasPriceTables()
 }
 
 // --- Catalogue files, help and clipboard ---
-
-void MainWindow::openUlzFile(const QString &path)
-{
-    qDebug() << "openUlzFile" << path;
-    emit ulzFileOpened(path);
-}
 
 void MainWindow::openSupportPortal()
 {

@@ -149,6 +149,10 @@ public slots:
     // Enables Paste when the clipboard holds a table.
     void onClipboardChanged();
 
+    // Catalogue files: export and import (mainwindow_exchange.cpp).
+    void onExportData();
+    void onImportData();
+
     // Clipboard copy and paste of the shown table (mainwindow_clipboard.cpp).
     void onActionCopy(bool checked = false);
     void onActionPaste(bool checked = false);
@@ -159,6 +163,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Catalogue files dropped on the window are imported (mainwindow_exchange.cpp).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void setupForm();
@@ -166,6 +173,10 @@ private:
     void makeConnections();
     // Connects Copy and Paste and follows the clipboard (mainwindow_clipboard.cpp).
     void setupClipboard();
+    // Connects export and import and accepts dropped catalogue files (mainwindow_exchange.cpp).
+    void setupExchange();
+    // Runs the export dialog; true when a catalogue file was written (mainwindow_exchange.cpp).
+    bool exportCatalogue();
     void loadVatRate();
     void fillProducts();
     void saveIfDirty();

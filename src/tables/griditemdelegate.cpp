@@ -38,3 +38,18 @@ void GridItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (index.model())
         BaseDelegate::paint(painter, option, index);
 }
+
+QString GridItemDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (ok && value.isValid() && !(value.userType() == QMetaType::QString && value.toString().isEmpty()))
+        return QString::number(number, 'f', 2);
+    return BaseDelegate::displayText(value, locale);
+}
+
+void GridItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    BaseDelegate::initStyleOption(option, index);
+    option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+}

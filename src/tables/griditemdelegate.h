@@ -17,4 +17,9 @@ public:
     // Paints only cells that belong to a model (a view can ask for a cell after its model
     // shrank and before it is re-attached).
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Prices read as money: always two decimals, aligned on the right.
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };

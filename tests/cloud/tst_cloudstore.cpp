@@ -145,6 +145,33 @@ private:
     int m_downloadSize;
     qint64 m_received = 0;
 };
+// A device that takes a number of bytes and then fails, like a full disk.
+class FailDevice : public QIODevice
+{
+public:
+    explicit FailDevice(qint64 limit)
+        : m_limit(limit)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (m_written + size > m_limit) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        m_written += size;
+        return size;
+    }
+
+private:
+    qint64 m_limit;
+    qint64 m_written = 0;
+};
+
 // Speaks TLS with a self-signed certificate, as a server in the way of the real one might.
 class SelfSignedServer : public QTcpServer
 {
@@ -192,6 +219,7 @@ private slots:
     void listingThatFails();
     void accountWithPlus();
     void readOtherAccount();
+    void readIntoFile();
     void deleteFile();
     void deleteFolderStopsAtFirstFailure();
     void missingObject();
@@ -465,6 +493,34 @@ void TestCloudStore::readOtherAccount()
         0);
     QCOMPARE(data, QByteArray("other data"));
     QVERIFY(modified.isValid());
+}
+
+void TestCloudStore::readIntoFile()
+{
+    QString error;
+    const QByteArray archive = QByteArray(3 * 1024 * 1024, 'a') + "end";
+    QVERIFY(Utils::uploadData(archive, QStringLiteral("V3UlvoData.zip"), &error));
+
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QDateTime modified;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("V3UlvoData.zip"), &file, &error, &modified), 0);
+    QVERIFY(modified.isValid());
+    file.seek(0);
+    QCOMPARE(file.readAll(), archive);
+
+    // The service's error document never lands in the file.
+    QTemporaryFile missing;
+    QVERIFY(missing.open());
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("missing/none.zip"), &missing, &error),
+        int(QNetworkReply::ContentNotFoundError));
+    QCOMPARE(error, QStringLiteral("Failed to find your account or data in the cloud. (203)"));
+    QCOMPARE(missing.size(), qint64(0));
+
+    // A full disk ends the download.
+    FailDevice full(1024 * 1024);
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("V3UlvoData.zip"), &full, &error), -1);
+    QCOMPARE(error, QStringLiteral("Failed to write file\nNo space left on device"));
 }
 
 void TestCloudStore::deleteFile()
