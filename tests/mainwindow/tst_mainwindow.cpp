@@ -191,6 +191,50 @@ private slots:
         QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 150.0);
     }
 
+    void tradeRetailChoiceWritesAllBandsKeys()
+    {
+        makeProduct(QStringLiteral("Roller"));
+        ws->writeFile(QStringLiteral("Products/Roller/Prices/Band A.csv"), ",1000\n1000,100.00\n");
+        ws->writeFile(QStringLiteral("Products/Roller/Prices/setting.ini"),
+                      "[all_bands]\ntrade=true\napplyVat=true\ndiscount=10\nmarkup=50\n");
+        ws->writeFile(QStringLiteral("Cfg/values.cfg"), "[General]\nvr_d=20\n");
+        ScriptedInteraction ui;
+        MainWindow window;
+        window.show();
+        auto *view = child<QTableView>(&window, "priceTableView");
+        QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 162.0);
+        QCOMPARE(child<QCheckBox>(&window, "chkVAT")->text(), QStringLiteral("+ 20% VAT"));
+
+        // Retail: the same base price is shown as it stands, and the choice is stored.
+        child<QComboBox>(&window, "cbTradeRetail")->setCurrentIndex(0);
+        QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 100.0);
+        const QByteArray ini = ws->readFile(QStringLiteral("Products/Roller/Prices/setting.ini"));
+        QVERIFY2(ini.contains("trade=false"), ini.constData());
+        QVERIFY2(ini.contains("discount=10.00") && ini.contains("markup=50.00") && ini.contains("change=0.00"),
+                 ini.constData());
+        QVERIFY2(ini.contains("[band_Band%20A]") && ini.contains("applyVat=true"), ini.constData());
+    }
+
+    void extrasPricingIsStoredPerGroup()
+    {
+        makeProduct(QStringLiteral("Roller"));
+        ws->writeFile(QStringLiteral("Products/Roller/Extras/Brackets.csv"),
+                      "Extra,Pricing a,Cost a,Pricing b,Cost b\nExtension,Fixed,10.00,,\n");
+        ScriptedInteraction ui;
+        MainWindow window;
+        window.show();
+        auto *markup = child<QDoubleSpinBox>(&window, "sbMarkup_Ex");
+        markup->setValue(50);
+        auto *view = child<QTableView>(&window, "tblExtras");
+        QCOMPARE(view->model()->index(0, 2).data().toDouble(), 15.0);
+        QSettings settings(ws->productFolder() + QStringLiteral("Roller/Extras/Prices/setting.ini"),
+                           QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("xg_Brackets/markup")).toString(), QStringLiteral("50.00"));
+        window.undoStack()->undo();
+        QCOMPARE(markup->value(), 0.0);
+        QCOMPARE(view->model()->index(0, 2).data().toDouble(), 10.0);
+    }
+
     void removingBandDeletesItsFile()
     {
         makeProduct(QStringLiteral("Roller"));
