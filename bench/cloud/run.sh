@@ -11,13 +11,13 @@
 #   download_curl_ms            the medians behind them
 # Needs node, npm's s3rver ("npm ci --prefix tests/cloud/s3rver"), curl and cmake.
 # Environment: ULVO_BENCH_BUILD (build folder, default ../build-bench-cloud beside the repository),
-# ULVO_BENCH_RUNS (timed runs of each, default 7), ULVO_BENCH_MB (archive size, default 50).
+# ULVO_BENCH_RUNS (timed runs of each, default 9), ULVO_BENCH_MB (archive size, default 50).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 build="${ULVO_BENCH_BUILD:-$(dirname "$repo")/build-bench-cloud}"
-runs="${ULVO_BENCH_RUNS:-7}"
+runs="${ULVO_BENCH_RUNS:-9}"
 megabytes="${ULVO_BENCH_MB:-50}"
 server_dir="$repo/tests/cloud/s3rver"
 for tool in node curl cmake head; do

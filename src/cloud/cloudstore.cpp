@@ -113,6 +113,68 @@ bool deleteKey(CloudAccess &access, const QString &name, QString *error)
     setError(error, access.connection->lastError());
     return false;
 }
+
+// Reads an object of the account space (or of the given account's) into the sink.
+int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QString *error, QDateTime *modified,
+    const QString &account)
+{
+    clear(error);
+    if (account.isEmpty() && !requireAccount(error))
+        return -1;
+    CloudAccess access;
+    if (!openCloud(&access, error))
+        return -1;
+    const QString key = accountKey(account.isEmpty() ? Utils::account() : account, name);
+
+    if (modified) {
+        const QDateTime time = access.connection->getLastModified(access.bucket, key);
+        if (!time.isValid()) {
+            const QString lastError = access.connection->lastError();
+            qDebug() << "replyError" << lastError;
+            if (reportsNotFound(lastError))
+                setError(error, tr("The account or product data was not found."));
+            else if (lastError.isEmpty())
+                setError(error, tr("Failed to read data from the cloud"));
+            else
+                setError(error, lastError);
+            return -1;
+        }
+        *modified = time;
+    }
+
+    const qint64 start = sink.device ? sink.device->pos() : 0;
+    QNetworkReply *reply = access.connection->getObject(access.bucket, key, sink);
+    const QString writeFailure = QAmazonConnection::writeFailure(reply);
+    if (!writeFailure.isEmpty()) {
+        const QString text = access.connection->replyErrorText(reply);
+        qCritical() << "getReply failed for cloud file: " << key << text;
+        setError(error, text);
+        return -1;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        const int code = access.connection->replyErrorCode(reply);
+        qDebug() << "replyError" << code;
+        QString text;
+        if (code == QNetworkReply::HostNotFoundError)
+            text = tr("Failed to connect: Do you have an internet connection?");
+        else if (reportsNotFound(reply->errorString()))
+            text = tr("Failed to find your account or data in the cloud.");
+        else
+            text = access.connection->replyErrorText(reply);
+        text += QStringLiteral(" (%1)").arg(code);
+        qCritical() << "getReply failed for cloud file: " << key << text;
+        setError(error, text);
+        return code;
+    }
+    const bool empty
+        = sink.device ? !sink.device->isSequential() && sink.device->pos() == start : sink.bytes->isEmpty();
+    if (empty) {
+        qCritical() << "No data when reading cloud file" << key;
+        setError(error, tr("Failed to read data from the cloud"));
+        return -1;
+    }
+    return 0;
+}
 } // namespace
 
 namespace Utils {
@@ -249,74 +311,6 @@ bool cloudFileModified(const QString &name, QString *error, QDateTime *modified)
     *modified = time;
     return true;
 }
-
-} // namespace Utils
-
-namespace {
-// Reads an object of the account space (or of the given account's) into the sink.
-int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QString *error, QDateTime *modified,
-    const QString &account)
-{
-    clear(error);
-    if (account.isEmpty() && !requireAccount(error))
-        return -1;
-    CloudAccess access;
-    if (!openCloud(&access, error))
-        return -1;
-    const QString key = accountKey(account.isEmpty() ? Utils::account() : account, name);
-
-    if (modified) {
-        const QDateTime time = access.connection->getLastModified(access.bucket, key);
-        if (!time.isValid()) {
-            const QString lastError = access.connection->lastError();
-            qDebug() << "replyError" << lastError;
-            if (reportsNotFound(lastError))
-                setError(error, tr("The account or product data was not found."));
-            else if (lastError.isEmpty())
-                setError(error, tr("Failed to read data from the cloud"));
-            else
-                setError(error, lastError);
-            return -1;
-        }
-        *modified = time;
-    }
-
-    const qint64 start = sink.device ? sink.device->pos() : 0;
-    QNetworkReply *reply = access.connection->getObject(access.bucket, key, sink);
-    const QString writeFailure = QAmazonConnection::writeFailure(reply);
-    if (!writeFailure.isEmpty()) {
-        const QString text = access.connection->replyErrorText(reply);
-        qCritical() << "getReply failed for cloud file: " << key << text;
-        setError(error, text);
-        return -1;
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        const int code = access.connection->replyErrorCode(reply);
-        qDebug() << "replyError" << code;
-        QString text;
-        if (code == QNetworkReply::HostNotFoundError)
-            text = tr("Failed to connect: Do you have an internet connection?");
-        else if (reportsNotFound(reply->errorString()))
-            text = tr("Failed to find your account or data in the cloud.");
-        else
-            text = access.connection->replyErrorText(reply);
-        text += QStringLiteral(" (%1)").arg(code);
-        qCritical() << "getReply failed for cloud file: " << key << text;
-        setError(error, text);
-        return code;
-    }
-    const bool empty
-        = sink.device ? !sink.device->isSequential() && sink.device->pos() == start : sink.bytes->isEmpty();
-    if (empty) {
-        qCritical() << "No data when reading cloud file" << key;
-        setError(error, tr("Failed to read data from the cloud"));
-        return -1;
-    }
-    return 0;
-}
-} // namespace
-
-namespace Utils {
 
 int readCloudFile(const QString &name, QByteArray *data, QString *error, QDateTime *modified, const QString &account)
 {

@@ -173,10 +173,17 @@ private:
     void makeConnections();
     // Connects Copy and Paste and follows the clipboard (mainwindow_clipboard.cpp).
     void setupClipboard();
+    // Paste rows of cells read from the clipboard into the shown table (mainwindow_clipboard.cpp).
+    void pastePrices(const QList<QStringList> &table);
+    void pasteRanges(const QList<QStringList> &table);
+    void pasteExtras(const QList<QStringList> &table);
     // Connects export and import and accepts dropped catalogue files (mainwindow_exchange.cpp).
     void setupExchange();
     // Runs the export dialog; true when a catalogue file was written (mainwindow_exchange.cpp).
     bool exportCatalogue();
+    // Unpacks a catalogue file into the import dialog, runs it, then converts older data and
+    // reloads the product lists (mainwindow_exchange.cpp).
+    void importCatalogueFile(const QString &path, bool waitCursor);
     void loadVatRate();
     void fillProducts();
     void saveIfDirty();

@@ -6,12 +6,15 @@
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
 #include "storage/csvfile.h"
+#include "tables/clipboardtext.h"
 #include "tables/griditemdelegate.h"
 #include "tables/pricetablemodel.h"
 #include "tables/tableviews.h"
 #include "tables/undocommands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDebug>
 #include <QDialog>
@@ -22,6 +25,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -393,10 +397,47 @@ void ExtrasPriceTablesForm::removePriceTable()
 
 void ExtrasPriceTablesForm::copyPriceTable()
 {
-    // The clipboard handling of the shown table is added with the main window's copy and paste.
+    if (!m_model)
+        return;
+    // What the grid shows: the selling prices.
+    const QString text = ClipboardText::tabText(m_model->toCsv(false));
+    if (text.isEmpty())
+        return;
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setMimeData(ClipboardText::mimeData(text));
 }
 
 void ExtrasPriceTablesForm::pastePriceTable()
 {
-    // The clipboard handling of the shown table is added with the main window's copy and paste.
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!ClipboardText::holdsTable(data)) {
+        Interaction::information(this, tr("Ulvo"), tr("The clipboard data is not in the correct format.\n\n"));
+        return;
+    }
+    if (!m_model || m_shownFile.isEmpty()) {
+        Interaction::critical(this, tr("Error"),
+                              tr("You must first create an Extras Price Table before pasting data."));
+        return;
+    }
+    const ClipboardText::PriceGridPaste grid
+        = ClipboardText::priceGrid(ClipboardText::readTable(ClipboardText::text(data)));
+    // A block without a single price would empty the table; it is left as it is.
+    if (!grid.hasPrices) {
+        Interaction::information(this, tr("Ulvo"), tr("The clipboard data is not in the correct format.\n\n"));
+        return;
+    }
+    m_model->parsePriceText(grid.csv, QLatin1Char(','));
+    QString warning = m_model->loadWarningText();
+    if (warning.isEmpty() && grid.droppedData)
+        warning = ClipboardText::invalidDataWarning();
+    if (!warning.isEmpty())
+        Interaction::critical(this, tr("Error"), warning);
+    m_model->removeEmptyRowsAndColumns();
+    m_model->removeUnlabelledRowsAndColumns();
+    // The edits recorded so far belonged to the table before the paste. The pasted table is
+    // written at once, like a pasted price table of the main window.
+    clearUndoStack();
+    m_clean = false;
+    savePriceTable();
 }

@@ -1,0 +1,222 @@
+#include "exchange/catalogueexport.h"
+
+#include "app/workspace.h"
+#include "exchange/ziputils.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <quazip/quazip.h>
+#include <quazip/zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const QString kExportDir = QStringLiteral("exportDir");
+const QString kProductsOnly = QStringLiteral("exportProductsOnly");
+const QString kExportSettings = QStringLiteral("exportSettings");
+const QString kPriceSettingsFile = QStringLiteral("setting.ini");
+
+QString compressFailedText()
+{
+    return QCoreApplication::translate("Utils", "Failed to  compress data");
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
+}
+
+// The archive under construction: an empty file of its own beside the target, moved over the
+// target by commit() and removed in every other case.
+class PendingArchive
+{
+public:
+    explicit PendingArchive(const QString &target) : m_target(target) {}
+    ~PendingArchive()
+    {
+        if (!m_committed && !m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    PendingArchive(const PendingArchive &) = delete;
+    PendingArchive &operator=(const PendingArchive &) = delete;
+
+    bool create()
+    {
+        const QFileInfo target(m_target);
+        const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            QFile file(stem + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part"));
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                m_path = file.fileName();
+                return true;
+            }
+            if (!file.exists())
+                return false;
+        }
+        return false;
+    }
+
+    QString path() const { return m_path; }
+
+    bool commit()
+    {
+        const QFileInfo target(m_target);
+        if (target.exists())
+            QFile::setPermissions(m_path, target.permissions());
+        std::error_code error;
+        std::filesystem::rename(fsPath(m_path), fsPath(m_target), error);
+        if (error) {
+            qDebug() << "export rename failed" << m_target << QString::fromStdString(error.message());
+            return false;
+        }
+        m_committed = true;
+        return true;
+    }
+
+private:
+    QString m_target;
+    QString m_path;
+    bool m_committed = false;
+};
+
+QStringList subFolders(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+} // namespace
+
+namespace CatalogueExport {
+
+QString proposedFileName(const QDate &date)
+{
+    return QStringLiteral("UlvoData_") + date.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".ulz");
+}
+
+QString exportFolder()
+{
+    const QString stored = Utils::appSettings().value(kExportDir).toString();
+    if (stored.isEmpty())
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir::cleanPath(stored);
+}
+
+void setExportFolder(const QString &folder)
+{
+    Utils::appSettings().setValue(kExportDir, folder);
+}
+
+bool excludePriceChangesSetting()
+{
+    return Utils::appSettings().value(kProductsOnly, false).toBool();
+}
+
+bool includeSettingsSetting()
+{
+    return Utils::appSettings().value(kExportSettings, true).toBool();
+}
+
+void storeCheckBoxSettings(bool excludePriceChanges, bool includeSettings)
+{
+    Utils::appSettings().setValue(kProductsOnly, excludePriceChanges);
+    Utils::appSettings().setValue(kExportSettings, includeSettings);
+}
+
+bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, const QString &productFolder,
+                        const Selection &selection, QString *errorText)
+{
+    const auto fail = [errorText]() {
+        if (errorText)
+            *errorText = compressFailedText();
+        return false;
+    };
+    if (filePath.trimmed().isEmpty() || productFolder.isEmpty())
+        return fail();
+    const QString target = cleanAbsolute(filePath);
+    const QString products = cleanAbsolute(productFolder);
+    const QString data = cleanAbsolute(dataFolder);
+    if (!QFileInfo(products).isDir())
+        return fail();
+
+    // A catalogue file kept inside one of the packed folders is never packed into its successor.
+    const auto ownName = [&target](const QString &folder) {
+        return target.startsWith(folder + QLatin1Char('/')) ? QStringList{QFileInfo(target).fileName()}
+                                                            : QStringList();
+    };
+
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    PendingArchive pending(target);
+    if (!pending.create())
+        return fail();
+
+    bool ok = false;
+    {
+        QuaZip zip(pending.path());
+        if (!zip.open(QuaZip::mdCreate))
+            return fail();
+        ok = true;
+
+        const QString cfg = data + QStringLiteral("/Cfg");
+        if (selection.includeSettings && QFileInfo(cfg).isDir())
+            ok = ZipUtils::compressSubFolder(&zip, cfg, data, true, ownName(cfg));
+
+        // "Products/" itself, then each product that goes in, with entry names relative to the
+        // folder that holds the products folder.
+        const QString productsRoot = QFileInfo(products).absolutePath();
+        if (ok)
+            ok = ZipUtils::compressSubFolder(&zip, products, productsRoot, false, ownName(products));
+        const QStringList names = subFolders(products);
+        for (const QString &name : names) {
+            if (!ok)
+                break;
+            if (selection.excludedProducts.contains(name))
+                continue;
+            const QString folder = products + QLatin1Char('/') + name;
+            QStringList exclusions = ownName(folder);
+            if (selection.excludePriceChanges)
+                exclusions << kPriceSettingsFile;
+            ok = ZipUtils::compressSubFolder(&zip, folder, productsRoot, true, exclusions);
+        }
+
+        const QString accountFile = data + QStringLiteral("/account.ini");
+        if (ok && selection.includeSettings && QFileInfo(accountFile).isFile() && accountFile != target)
+            ok = ZipUtils::compressFile(&zip, accountFile, QStringLiteral("account.ini"));
+
+        zip.close();
+        ok = ok && zip.getZipError() == ZIP_OK;
+    }
+    if (!ok || !pending.commit())
+        return fail();
+    return true;
+}
+
+bool writeCatalogueFile(const QString &filePath, const Selection &selection, QString *errorText)
+{
+    return writeCatalogueFile(filePath, Utils::dataFolder(), Utils::productFolder(), selection, errorText);
+}
+
+} // namespace CatalogueExport

@@ -1,0 +1,400 @@
+#include "exchange/catalogueimport.h"
+
+#include "app/interaction.h"
+#include "app/utils.h"
+#include "app/workspace.h"
+#include "exchange/ziputils.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfileinfo.h>
+#include <quazip/unzip.h>
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+const QString kProductsPrefix = QStringLiteral("Products/");
+const QString kPriceSettingsFile = QStringLiteral("setting.ini");
+const QString kProductIni = QStringLiteral("prod.ini");
+const QString kPercentChanges = QStringLiteral("import/pcntChanges");
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CatalogueImport", text);
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// An item path names a place inside the file's "Products/" folder: relative, no "." or ".."
+// parts, no empty parts (a folder's path ends in one "/").
+bool isItemPath(const QString &itemPath)
+{
+    if (!itemPath.startsWith(kProductsPrefix) || !ZipUtils::isSafeEntryName(itemPath))
+        return false;
+    QStringList parts = itemPath.split(QLatin1Char('/'));
+    if (itemPath.endsWith(QLatin1Char('/')))
+        parts.removeLast();
+    for (const QString &part : qAsConst(parts)) {
+        if (part.isEmpty() || part == QLatin1String("."))
+            return false;
+    }
+    return true;
+}
+
+// Moves a file to its place in the catalogue. The destination is replaced in one step: by a
+// rename where source and destination share a file system, otherwise by a complete copy that is
+// renamed over it (the source is removed afterwards). An existing destination is never emptied
+// or removed first, so a failure leaves it whole.
+bool moveReplacing(const QString &source, const QString &destination, QString *errorText)
+{
+    std::error_code error;
+    std::filesystem::rename(fsPath(source), fsPath(destination), error);
+    if (!error)
+        return true;
+    if (!Utils::copyFileAtomic(source, destination, errorText))
+        return false;
+    QFile::remove(source);
+    return true;
+}
+
+bool containsIgnoringCase(const QStringList &list, const QString &text)
+{
+    for (const QString &entry : list) {
+        if (QString::compare(entry, text, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CatalogueImport::CatalogueImport(const QString &filePath)
+    : m_filePath(filePath)
+    , m_productFolder(Utils::withTrailingSlash(QDir::cleanPath(Utils::productFolder())))
+    , m_cfgFolder(Utils::cfgFolder())
+    , m_account(Utils::account())
+{
+}
+
+CatalogueImport::~CatalogueImport() = default;
+
+QString CatalogueImport::temporaryFolder() const
+{
+    return m_temporary && m_temporary->isValid() ? m_temporary->path() : QString();
+}
+
+CatalogueImport::UnpackStatus CatalogueImport::unpack()
+{
+    m_tree.clear();
+    m_hasAccountFile = m_hasSettingsValues = false;
+    m_temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ulvo-import-XXXXXX"));
+    if (!m_temporary->isValid())
+        return UnpackStatus::NoTemporaryFolder;
+
+    const QString archive = QDir::fromNativeSeparators(m_filePath);
+    // Every entry is looked at before anything is written: one unsafe name refuses the file,
+    // and the sizes the archive claims must fit where it is unpacked.
+    quint64 claimed = 0;
+    {
+        QuaZip zip(archive);
+        if (!zip.open(QuaZip::mdUnzip)) {
+            qDebug() << "zip.open" << zip.getZipError();
+            return UnpackStatus::Unreadable;
+        }
+        for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+            QuaZipFileInfo64 info;
+            if (!zip.getCurrentFileInfo(&info))
+                return UnpackStatus::Unreadable;
+            if (!ZipUtils::isSafeEntry(info)) {
+                qWarning() << "Refused catalogue file" << m_filePath << "with the entry" << info.name;
+                return UnpackStatus::UnsafeEntries;
+            }
+            const quint64 room = std::numeric_limits<quint64>::max() - claimed;
+            claimed += qMin(room, info.uncompressedSize);
+        }
+        if (zip.getZipError() != UNZ_OK) {
+            qDebug() << "getZipError" << zip.getZipError();
+            return UnpackStatus::Unreadable;
+        }
+    }
+    const QStorageInfo storage(m_temporary->path());
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && claimed > quint64(storage.bytesAvailable())) {
+        qWarning() << "Catalogue file" << m_filePath << "claims" << claimed << "bytes; free:"
+                   << storage.bytesAvailable();
+        return UnpackStatus::TooLarge;
+    }
+
+    const QStringList written = ZipUtils::extractFolder(archive, m_temporary->path());
+    qDebug() << "temp dir=" << m_temporary->path();
+    if (written.isEmpty())
+        return UnpackStatus::Unreadable;
+    scanUnpacked(written);
+    return UnpackStatus::Unpacked;
+}
+
+QString CatalogueImport::unpackErrorText(UnpackStatus status, const QString &filePath)
+{
+    switch (status) {
+    case UnpackStatus::Unpacked:
+        break;
+    case UnpackStatus::NoTemporaryFolder:
+        return tr("Unable to create temporary directory");
+    case UnpackStatus::Unreadable:
+        return tr("Unable to uncompress:") + filePath;
+    case UnpackStatus::UnsafeEntries:
+        return tr("Unable to uncompress:") + filePath + QLatin1Char('\n') + tr("It is not a valid catalogue file.");
+    case UnpackStatus::TooLarge:
+        return tr("Unable to uncompress:") + filePath + QLatin1Char('\n')
+            + tr("There is not enough free space to unpack it.");
+    }
+    return QString();
+}
+
+void CatalogueImport::scanUnpacked(const QStringList &written)
+{
+    const QString temporary = Utils::withTrailingSlash(m_temporary->path());
+    QStringList relative;
+    relative.reserve(written.size());
+    for (const QString &path : written)
+        relative << path.mid(temporary.size());
+
+    // Our own files hold "Products/", "Cfg/" and "account.ini" at the top. A zip tool run on the
+    // account folder itself puts everything below that folder's name instead.
+    m_root = temporary;
+    bool atTop = false;
+    QSet<QString> tops;
+    for (const QString &path : qAsConst(relative)) {
+        if (path.startsWith(kProductsPrefix) || path.startsWith(QLatin1String("Cfg/"))
+            || path == QLatin1String("account.ini"))
+            atTop = true;
+        const int slash = path.indexOf(QLatin1Char('/'));
+        const QString top = slash < 0 ? QString() : path.left(slash);
+        if (top != QLatin1String("__MACOSX"))
+            tops.insert(top);
+    }
+    if (!atTop && tops.size() == 1 && !tops.constBegin()->isEmpty()) {
+        const QString wrapper = *tops.constBegin() + QLatin1Char('/');
+        for (const QString &path : qAsConst(relative)) {
+            if (path.startsWith(wrapper + kProductsPrefix)) {
+                m_root = temporary + wrapper;
+                break;
+            }
+        }
+    }
+
+    QSet<QString> made;
+    for (const QString &path : written) {
+        if (!path.startsWith(m_root))
+            continue;
+        const QString name = path.mid(m_root.size());
+        if (name == QLatin1String("account.ini"))
+            m_hasAccountFile = true;
+        else if (name == QLatin1String("Cfg/values.cfg"))
+            m_hasSettingsValues = true;
+
+        if (name.endsWith(QLatin1String(".ini"))) {
+            qDebug() << name;
+            continue;
+        }
+        if (!name.endsWith(QLatin1String(".csv")) || !isItemPath(name))
+            continue;
+        const QStringList parts = name.split(QLatin1Char('/'));
+        QString itemPath;
+        QString parentPath;
+        for (int i = 0; i < parts.size(); ++i) {
+            const bool last = i == parts.size() - 1;
+            itemPath += parts.at(i);
+            if (!last)
+                itemPath += QLatin1Char('/');
+            if (!made.contains(itemPath)) {
+                TreeEntry entry;
+                entry.itemPath = itemPath;
+                entry.name = last ? parts.at(i).chopped(4) : parts.at(i);
+                entry.parentPath = parentPath;
+                entry.folder = !last;
+                m_tree.append(entry);
+                made.insert(itemPath);
+            }
+            parentPath = itemPath;
+        }
+    }
+}
+
+QString CatalogueImport::sourceOf(const QString &itemPath) const
+{
+    return m_root + itemPath;
+}
+
+QString CatalogueImport::destinationOf(const QString &itemPath) const
+{
+    // "Products/" of the file is the account's products folder, whatever its own name.
+    return m_productFolder + itemPath.mid(kProductsPrefix.size());
+}
+
+CatalogueImport::ItemResult CatalogueImport::importItems(const QStringList &workList, bool excludePriceChanges,
+                                                         bool replace, QObject *parent)
+{
+    ItemResult result;
+    if (m_root.isEmpty())
+        return result;
+    const QString title = tr("Ulvo Import Data");
+    QStringList work = workList;
+    // The list grows while it is worked through: its length is read again at every step.
+    for (int i = 0; i < work.size(); ++i) {
+        const QString entry = work.at(i);
+        if (!isItemPath(entry) || m_moved.contains(entry))
+            continue;
+        const QString source = sourceOf(entry);
+        const QString destination = destinationOf(entry);
+
+        // The product folder, with its standard subfolders.
+        const QStringList parts = entry.split(QLatin1Char('/'));
+        if (parts.size() > 2) {
+            const QString product = m_productFolder + parts.at(1);
+            if (!QDir().mkpath(product)) {
+                Interaction::critical(parent, tr("Error"), tr("Failed to create new product folder\n") + product);
+                result.stopped = true;
+                break;
+            }
+            for (const char *sub : {"Ranges", "Prices", "Extras", "Extras/Prices"})
+                QDir().mkpath(product + QLatin1Char('/') + QLatin1String(sub));
+        }
+
+        if (entry.endsWith(QLatin1Char('/'))) {
+            // A folder: its product settings and price settings come along; its tables are items
+            // of their own.
+            if (QFileInfo(source + kProductIni).isFile())
+                work.append(entry + kProductIni);
+            if (!QFileInfo(destination).isDir() && !QDir().mkpath(destination)) {
+                Interaction::critical(parent, title,
+                                      tr("Failed to create :") + QFileInfo(destination.chopped(1)).fileName());
+                result.stopped = true;
+                break;
+            }
+            if (!excludePriceChanges
+                && (entry.contains(QLatin1String("/Prices/")) || entry.endsWith(QLatin1String("/Extras/")))) {
+                const QString settings = entry.endsWith(QLatin1String("/Extras/"))
+                    ? entry + QStringLiteral("Prices/") + kPriceSettingsFile
+                    : entry + kPriceSettingsFile;
+                if (QFileInfo(sourceOf(settings)).isFile() && !containsIgnoringCase(work, settings))
+                    work.append(settings);
+            }
+            continue;
+        }
+
+        const QFileInfo target(destination);
+        const QString baseName = target.completeBaseName();
+        const bool exists = target.exists() || target.isSymLink();
+        if (exists && !replace)
+            continue;
+        if (!QFileInfo(target.absolutePath()).isDir() && !QDir().mkpath(target.absolutePath())) {
+            Interaction::critical(parent, title, tr("Failed to create :") + baseName);
+            result.stopped = true;
+            break;
+        }
+        if (exists && target.isDir() && !target.isSymLink()) {
+            // A folder stands where the file belongs; it is not removed for it.
+            qDebug() << "Remove: " << destination;
+            Interaction::critical(parent, title, tr("Failed to remove existing file: ") + tr("Is a folder"));
+            continue;
+        }
+        qDebug() << "rename: " << destination;
+        QString error;
+        if (!moveReplacing(source, destination, &error)) {
+            Interaction::critical(parent, title, tr("Failed to create file: ") + baseName + QLatin1Char('\n') + error);
+            continue;
+        }
+        m_moved.insert(entry);
+        result.imported << baseName;
+        if (exists)
+            result.replaced << baseName;
+    }
+    return result;
+}
+
+bool CatalogueImport::run(const QStringList &workList, bool excludePriceChanges, bool replace, QObject *parent)
+{
+    if (workList.isEmpty())
+        return false;
+    const ItemResult result = importItems(workList, excludePriceChanges, replace, parent);
+    QString counts = tr("Number of items imported: %1").arg(result.imported.size());
+    if (replace)
+        counts += QLatin1Char('\n') + tr("Number of items replaced:  %1").arg(result.replaced.size());
+
+    if (result.stopped) {
+        // What was moved in before the stop stays; the user is told how much that was.
+        if (!result.imported.isEmpty())
+            Interaction::information(parent, tr("Ulvo"), counts);
+        return false;
+    }
+    if (result.imported.isEmpty()) {
+        QString text = tr("No items imported.");
+        if (!replace)
+            text += QLatin1Char('\n') + tr("You must select the Replace exiting items checkbox to overwrite entries");
+        Interaction::information(parent, tr("Ulvo"), text);
+        return false;
+    }
+    storeExcludePriceChangesSetting(excludePriceChanges);
+    Interaction::information(parent, tr("Ulvo"), counts);
+    importSettings(parent);
+    return true;
+}
+
+void CatalogueImport::importSettings(QObject *parent)
+{
+    if (!m_hasAccountFile && !m_hasSettingsValues)
+        return;
+    QString fileAccount;
+    if (m_hasAccountFile) {
+        QSettings ini(m_root + QStringLiteral("account.ini"), QSettings::IniFormat);
+        fileAccount = ini.value(QStringLiteral("account")).toString();
+    }
+    qDebug() << "importSettings" << fileAccount << m_account;
+    // Settings go only to the account they were made for; a file that names no account cannot
+    // show that it was.
+    if (fileAccount.isEmpty() || fileAccount != m_account) {
+        Interaction::information(
+            parent, tr("Import Settings Failed"),
+            tr("The import settings are for the account %1\nYour account is %2\nImport failed").arg(fileAccount, m_account));
+        return;
+    }
+    const QString cfg = m_root + QStringLiteral("Cfg");
+    if (!QFileInfo(cfg).isDir())
+        return;
+    if (Interaction::question(parent, tr("Ulvo"),
+                              tr("This import  includes quote, worksheet and other settings data.\n\nDo you want to "
+                                 "overwrite your current settings data?"),
+                              Interaction::Buttons(Interaction::Yes) | Interaction::No, Interaction::NoButton)
+        != Interaction::Yes)
+        return;
+    if (!Utils::copyFolder(cfg, m_cfgFolder, true))
+        Interaction::critical(parent, tr("Ulvo"), tr("Failed to import the settings.\n") + Utils::lastError());
+}
+
+bool CatalogueImport::excludePriceChangesSetting()
+{
+    return Utils::appSettings().value(kPercentChanges, false).toBool();
+}
+
+void CatalogueImport::storeExcludePriceChangesSetting(bool exclude)
+{
+    Utils::appSettings().setValue(kPercentChanges, exclude);
+}

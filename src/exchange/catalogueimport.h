@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+class QObject;
+class QTemporaryDir;
+
+// Importing a catalogue file (".ulz") into the open account.
+//
+// The file is unpacked into a temporary folder of its own (removed with this object). Its
+// tables below "Products/" are offered item by item; an item is named by its path in the file
+// ("Products/Roller/Prices/Band A.csv", folders ending in "/"). Importing moves the chosen files
+// into the account's products folder ("Products/" of the file stands for the products folder,
+// whatever its name), creating product folders with their standard subfolders as needed. A
+// product folder brings its "prod.ini"; a Prices or Extras folder brings its price settings
+// ("setting.ini") unless % price changes are left out. Existing files are kept unless Replace
+// is chosen; a replaced file is swapped for the new one in one step, never emptied first.
+//
+// An archive made by another zip tool from the account folder itself (entries below one
+// top-level folder that holds "Products/") is read the same way.
+//
+// Before anything is written, every entry name of the archive is checked: a name that could
+// lead outside the temporary folder (".." parts, absolute paths, drive letters, "\"), or a link
+// entry, refuses the whole file; so does an archive that claims more data than the temporary
+// location has room for.
+class CatalogueImport
+{
+public:
+    enum class UnpackStatus {
+        Unpacked,
+        NoTemporaryFolder, // the temporary folder could not be created
+        Unreadable,        // not a zip archive, damaged, or holding nothing
+        UnsafeEntries,     // an entry could lead outside the temporary folder
+        TooLarge,          // the claimed content does not fit in the temporary location
+    };
+
+    // One item of the offered tree, in the order the file holds them (parents first).
+    struct TreeEntry
+    {
+        QString itemPath;   // "Products/", "Products/Roller/", "Products/Roller/Prices/Band A.csv"
+        QString name;       // shown name: folder name, or table name without ".csv"
+        QString parentPath; // empty for the top item
+        bool folder = false;
+    };
+
+    struct ItemResult
+    {
+        QStringList imported; // base names of the files moved in
+        QStringList replaced; // base names of the existing files they replaced
+        bool stopped = false; // a product or destination folder could not be created
+    };
+
+    // The paths of the open account are taken now (products folder, Cfg folder, account).
+    explicit CatalogueImport(const QString &filePath);
+    ~CatalogueImport();
+    CatalogueImport(const CatalogueImport &) = delete;
+    CatalogueImport &operator=(const CatalogueImport &) = delete;
+
+    QString filePath() const { return m_filePath; }
+
+    // Creates the temporary folder and unpacks the file into it. Shows nothing.
+    UnpackStatus unpack();
+    // The text the user sees when unpacking fails.
+    static QString unpackErrorText(UnpackStatus status, const QString &filePath);
+
+    QString temporaryFolder() const;
+    QVector<TreeEntry> treeEntries() const { return m_tree; }
+    // The file holds "account.ini" / "Cfg/values.cfg" at its top.
+    bool hasAccountFile() const { return m_hasAccountFile; }
+    bool hasSettingsValues() const { return m_hasSettingsValues; }
+
+    // Moves the items of the work list (item paths; folders end in "/") into the catalogue.
+    // The list grows while it is worked through (a product's "prod.ini", price settings).
+    // Failures are shown through the interaction layer with `parent`; a folder that cannot be
+    // created stops the import, other failures skip the item.
+    ItemResult importItems(const QStringList &workList, bool excludePriceChanges, bool replace,
+                           QObject *parent = nullptr);
+
+    // The whole OK action: imports the items, tells the user the counts, stores the % price
+    // changes choice and offers the settings. Returns true when something was imported and the
+    // import is complete (the dialog closes); false leaves it open.
+    bool run(const QStringList &workList, bool excludePriceChanges, bool replace, QObject *parent = nullptr);
+
+    // Offers the file's settings folder: refused for another account (or a file naming no
+    // account); on Yes copied over the account's Cfg folder.
+    void importSettings(QObject *parent = nullptr);
+
+    // The last state of "exclude % price changes" ("import/pcntChanges").
+    static bool excludePriceChangesSetting();
+    static void storeExcludePriceChangesSetting(bool exclude);
+
+private:
+    QString sourceOf(const QString &itemPath) const;
+    QString destinationOf(const QString &itemPath) const;
+    void scanUnpacked(const QStringList &written);
+
+    QString m_filePath;
+    QString m_productFolder;
+    QString m_cfgFolder;
+    QString m_account;
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    QString m_root; // the folder of the unpacked file that holds "Products/", ending in "/"
+    QVector<TreeEntry> m_tree;
+    bool m_hasAccountFile = false;
+    bool m_hasSettingsValues = false;
+    QSet<QString> m_moved; // items already moved in by an earlier run of this import
+};

@@ -1,0 +1,127 @@
+#include "exchange/dlgimportdata.h"
+
+#include "app/interaction.h"
+#include "app/windowgeometry.h"
+#include "exchange/catalogueimport.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileIconProvider>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+namespace {
+const QString kGeometryGroup = QStringLiteral("importdlg");
+} // namespace
+
+DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_import(std::make_unique<CatalogueImport>(filePath))
+    , treeWidget(new QTreeWidget(this))
+    , chk_pcntChanges(new QCheckBox(tr("Import product and base price data only (exclude any % price changes)."), this))
+    , chk_Replace(new QCheckBox(tr("Replace existing items"), this))
+    , btnOK(new QPushButton(tr("OK"), this))
+    , buttonBox(new QDialogButtonBox(QDialogButtonBox::Cancel, this))
+{
+    setObjectName(QStringLiteral("DlgImportData"));
+    setWindowTitle(tr("Import Data"));
+    treeWidget->setObjectName(QStringLiteral("treeWidget"));
+    chk_pcntChanges->setObjectName(QStringLiteral("chk_pcntChanges"));
+    chk_Replace->setObjectName(QStringLiteral("chk_Replace"));
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+
+    chk_pcntChanges->setToolTip(
+        QStringLiteral("<p>%1<br/>%2</p><p>%3</p>")
+            .arg(tr("Check this if you importing a trade price list."),
+                 tr("Your existing % price changes will be applied."),
+                 tr("Uncheck if you are importing an exported catalogue that includes % price changes and you also "
+                    "want to import these.")));
+    chk_Replace->setToolTip(tr("Check this to overwrite existing items with the same name."));
+    btnOK->setDefault(true);
+    btnOK->setAutoDefault(true);
+    // OK does not close the dialog by itself: it closes only after a complete import.
+    buttonBox->addButton(btnOK, QDialogButtonBox::ActionRole);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("Select items to import"), this));
+    layout->addWidget(treeWidget, 1);
+    layout->addWidget(chk_pcntChanges);
+    layout->addWidget(chk_Replace);
+    layout->addWidget(buttonBox);
+
+    Utils::restoreGeometry(this, kGeometryGroup, QSize(600, 700));
+
+    treeWidget->setColumnCount(2);
+    treeWidget->setColumnHidden(1, true);
+    treeWidget->setHeaderHidden(true);
+
+    const CatalogueImport::UnpackStatus status = m_import->unpack();
+    if (status == CatalogueImport::UnpackStatus::Unpacked)
+        fillTree();
+    else
+        Interaction::critical(this, tr("Ulvo"), CatalogueImport::unpackErrorText(status, filePath));
+
+    connect(btnOK, &QPushButton::clicked, this, &DlgImportData::okClicked);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(treeWidget, &QTreeWidget::itemClicked, this, &DlgImportData::onTreeItemClicked);
+    // Check boxes toggled from the keyboard count as well.
+    connect(treeWidget, &QTreeWidget::itemChanged, this, &DlgImportData::onTreeItemClicked);
+    btnOK->setEnabled(false);
+    chk_pcntChanges->setChecked(CatalogueImport::excludePriceChangesSetting());
+}
+
+DlgImportData::~DlgImportData()
+{
+    Utils::saveGeometry(this, kGeometryGroup);
+}
+
+void DlgImportData::fillTree()
+{
+    const QFileIconProvider icons;
+    const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
+    const QIcon fileIcon = icons.icon(QFileIconProvider::File);
+    QHash<QString, QTreeWidgetItem *> items;
+    const QVector<CatalogueImport::TreeEntry> entries = m_import->treeEntries();
+    for (const CatalogueImport::TreeEntry &entry : entries) {
+        QTreeWidgetItem *parent = items.value(entry.parentPath);
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(treeWidget);
+        item->setText(0, entry.name);
+        item->setText(1, entry.itemPath);
+        item->setIcon(0, entry.folder ? folderIcon : fileIcon);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsAutoTristate);
+        item->setCheckState(0, Qt::Unchecked);
+        items.insert(entry.itemPath, item);
+    }
+    if (QTreeWidgetItem *top = treeWidget->topLevelItem(0))
+        top->setExpanded(true);
+}
+
+QStringList DlgImportData::workList() const
+{
+    QStringList work;
+    QTreeWidgetItemIterator it(treeWidget);
+    if (*it)
+        ++it;
+    for (; *it; ++it) {
+        if ((*it)->checkState(0) == Qt::Checked)
+            work << (*it)->text(1);
+    }
+    return work;
+}
+
+void DlgImportData::onTreeItemClicked()
+{
+    const QTreeWidgetItem *top = treeWidget->topLevelItem(0);
+    btnOK->setEnabled(top && top->checkState(0) != Qt::Unchecked);
+}
+
+void DlgImportData::okClicked()
+{
+    if (m_import->run(workList(), chk_pcntChanges->isChecked(), chk_Replace->isChecked(), this))
+        accept();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CatalogueImport;
+class QCheckBox;
+class QDialogButtonBox;
+class QPushButton;
+class QTreeWidget;
+
+// "Import Data": unpacks a catalogue file when it is constructed (CatalogueImport), shows its
+// tables as a check-box tree and, on OK, moves the checked items into the account's catalogue
+// and offers the file's settings. OK stays disabled until something is checked. The unpacked
+// copy is removed with the dialog. Run it through Interaction::exec().
+class DlgImportData : public QDialog
+{
+    Q_OBJECT
+
+public:
+    DlgImportData(QWidget *parent, const QString &filePath);
+    ~DlgImportData() override;
+
+    // The item paths of the fully checked items in tree order, the top item left out.
+    QStringList workList() const;
+
+public slots:
+    void okClicked();
+    // Enables OK exactly when the top item is checked or partly checked.
+    void onTreeItemClicked();
+
+private:
+    void fillTree();
+
+    std::unique_ptr<CatalogueImport> m_import;
+
+    QTreeWidget *treeWidget;
+    QCheckBox *chk_pcntChanges;
+    QCheckBox *chk_Replace;
+    QPushButton *btnOK;
+    QDialogButtonBox *buttonBox;
+};
