@@ -251,6 +251,8 @@ void MainWindow::makeConnections()
         previous = index;
         if (!command)
             return;
+        if (dynamic_cast<const ProductPasteCommand *>(command) || dynamic_cast<const ExtrasPasteCommand *>(command))
+            sizeColumns();
         if (dynamic_cast<const ChangeCommand *>(command)) {
             markDirty(Prices);
             savePrices();
@@ -456,9 +458,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::on_tabWidget_top_currentChanged(int)
+void MainWindow::on_tabWidget_top_currentChanged(int index)
 {
     onActionSave();
+    // The measure types have nothing to copy.
+    if (QAction *copy = ui->action("actionCopy"))
+        copy->setEnabled(index != 3);
 }
 
 void MainWindow::on_tabWidget_Extras_currentChanged(int)
@@ -941,6 +946,17 @@ void MainWindow::sizeRangeColumns()
     }
 }
 
+void MainWindow::sizeColumns()
+{
+    if (m_priceModel)
+        ui->priceTableView->horizontalHeader()->setDefaultSectionSize(m_priceModel->columnCount() < 4 ? 200 : 80);
+    sizeRangeColumns();
+    if (m_extrasModel && m_extrasModel->columnCount() > 0) {
+        ui->tblExtras->resizeColumnToContents(0);
+        ui->tblExtras->setColumnWidth(0, qMax(180, ui->tblExtras->columnWidth(0) + 12));
+    }
+}
+
 void MainWindow::onCbSupplierChanged(int index)
 {
     saveIfDirty();
@@ -1166,10 +1182,7 @@ void MainWindow::onCbExtrastChanged(int index)
     ui->tblExtras->setModel(m_extrasModel);
     if (old)
         old->deleteLater();
-    if (m_extrasModel->columnCount() > 0) {
-        ui->tblExtras->resizeColumnToContents(0);
-        ui->tblExtras->setColumnWidth(0, qMax(180, ui->tblExtras->columnWidth(0) + 12));
-    }
+    sizeColumns();
     ui->btnDeleteExtrasRow->setEnabled(false);
     ui->btnDuplicateExtras->setEnabled(false);
     ui->btnAddExtrasRow->setEnabled(false);

@@ -197,6 +197,8 @@ private:
     void savePriceSettings();
     void saveExtrasPriceSettings();
     void sizeRangeColumns();
+    // Column widths of the shown tables after their columns changed (load, paste, undo).
+    void sizeColumns();
     void reattach(QAbstractItemView *view);
     void writeTableFile(const QString &path, CsvTableModel *model, int flag);
     void writeGroupInfo();

@@ -115,6 +115,7 @@ void MainWindow::onActionPaste(bool)
     default:
         break;
     }
+    sizeColumns();
 }
 
 void MainWindow::pastePrices(const QList<QStringList> &table)

@@ -159,8 +159,8 @@ QString timesTen(const QString &number)
 
 QString centimetresAsMillimetres(const QString &cell)
 {
-    static const QRegularExpression size(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*cm"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression size(
+        QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*cm"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression unit(QStringLiteral("cm"), QRegularExpression::CaseInsensitiveOption);
     QString result;
     int last = 0;
@@ -298,12 +298,13 @@ QString cleanGridCell(const QString &cell)
     // An inch size after a metric one: "/ 47.24"".
     static const QRegularExpression slashInches(QStringLiteral("/\\s?\\d{1,3}\\.\\d+\\s?") + inchMark());
     // An inch size in parentheses, whatever its form: "(47.24")", "(39-47")".
-    static const QRegularExpression bracketedInches(QStringLiteral("\\([^()]*") + inchMark()
-                                                    + QStringLiteral("[^()]*\\)"));
+    static const QRegularExpression bracketedInches(
+        QStringLiteral("\\([^()]*") + inchMark() + QStringLiteral("[^()]*\\)"));
     // Any other inch size after a slash, or one with decimals or a fraction: "/ 63"", " 47.24"",
     // "/ 47 1/4"".
     static const QRegularExpression partInches(
-        QStringLiteral("(?:/\\s*\\d+(?:\\.\\d+)?(?:[\\s-]+\\d+/\\d+)?|/?\\s*(?:\\d+\\.\\d+|(?:\\d+[\\s-]+)?\\d+/\\d+))\\s*")
+        QStringLiteral(
+            "(?:/\\s*\\d+(?:\\.\\d+)?(?:[\\s-]+\\d+/\\d+)?|/?\\s*(?:\\d+\\.\\d+|(?:\\d+[\\s-]+)?\\d+/\\d+))\\s*")
         + inchMark());
     static const QRegularExpression wholeInches(QStringLiteral("\\d+") + inchMark());
     static const QRegularExpression fraction(QStringLiteral("\\d+/\\d+"));
@@ -381,7 +382,7 @@ PriceGridPaste priceGrid(const Table &table, bool namedRows)
     for (int r = 0; r < drops.size(); ++r)
         keepRow[r] = sizedRows ? isNumber(drops.at(r)) : !drops.at(r).isEmpty();
 
-    QStringList header{QString()};
+    QStringList header { QString() };
     for (int c = 0; c < columns; ++c) {
         if (keepColumn.at(c)) {
             header << widths.at(c);
@@ -391,7 +392,7 @@ PriceGridPaste priceGrid(const Table &table, bool namedRows)
     result.csv = CsvFile::formatHeaderRow(header) + QLatin1Char('\n');
     for (int r = 0; r < drops.size(); ++r) {
         const QStringList &cells = prices.at(r);
-        QStringList line{drops.at(r)};
+        QStringList line { drops.at(r) };
         for (int c = 0; c < columns; ++c) {
             const bool kept = keepRow.at(r) && keepColumn.at(c);
             if (!kept) {
@@ -491,9 +492,9 @@ ExtrasPaste priceList(const Table &table, const QString &header, bool codes)
     const int priceCell = codes ? 2 : 1;
     if (!isNumber(cleanCost(table.first().value(priceCell))))
         return refused(translated("Ulvo"),
-                       translated("The data is not in the correct format.\n\nTry copying an Extras table from Ulvo "
-                                  "Setup into excel or similar for the correct column names."),
-                       Interaction::Kind::Information);
+            translated("The data is not in the correct format.\n\nTry copying an Extras table from Ulvo "
+                       "Setup into excel or similar for the correct column names."),
+            Interaction::Kind::Information);
     ExtrasPaste paste;
     paste.kind = ExtrasPaste::PriceList;
     paste.csv = header;
@@ -504,7 +505,7 @@ ExtrasPaste priceList(const Table &table, const QString &header, bool codes)
             price.clear();
             paste.droppedData = true;
         }
-        QStringList cells{name, QStringLiteral("Fixed"), price, QString(), QString()};
+        QStringList cells { name, QStringLiteral("Fixed"), price, QString(), QString() };
         if (codes)
             cells.prepend(row.value(0).simplified());
         paste.csv += QLatin1Char('\n') + CsvFile::formatRow(cells);
@@ -514,8 +515,8 @@ ExtrasPaste priceList(const Table &table, const QString &header, bool codes)
 
 ExtrasPaste namedPriceTables(const Table &table, const QString &header, bool codes)
 {
-    const ExtrasPaste wrongGrid = refused(
-        translated("Ulvo"), translated("The clipboard data for creating an extras price table is not in the correct format.\n\n"),
+    const ExtrasPaste wrongGrid = refused(translated("Ulvo"),
+        translated("The clipboard data for creating an extras price table is not in the correct format.\n\n"),
         Interaction::Kind::Information);
     const PriceGridPaste grid = priceGrid(table, true);
     // The first two widths must be whole numbers (blank separator columns aside).
@@ -542,7 +543,7 @@ ExtrasPaste namedPriceTables(const Table &table, const QString &header, bool cod
         if (file.hadInvalidCells)
             paste.droppedData = true;
         priceTable.csv = PriceGridFile::format(file);
-        QStringList cells{priceTable.name, QStringLiteral("Price Table"), priceTable.name, QString(), QString()};
+        QStringList cells { priceTable.name, QStringLiteral("Price Table"), priceTable.name, QString(), QString() };
         if (codes)
             cells.prepend(QString());
         priceTable.extrasLine = CsvFile::formatRow(cells);
@@ -566,19 +567,19 @@ ExtrasPaste extrasGroup(const Table &table, bool ediEnabled)
 {
     const QString header = Catalogue::extrasGroupHeader(ediEnabled);
     const QStringList headings = table.value(0);
-    for (bool codes : {false, true}) {
+    for (bool codes : { false, true }) {
         if (sameHeadings(headings, Catalogue::extrasGroupHeader(codes)))
             return fullTable(table, Catalogue::extrasGroupHeader(codes));
     }
     const int listCells = ediEnabled ? 3 : 2;
     // With codes, a heading row whose "name" is a number as well as its "price" is a grid's.
-    const bool gridHeading = ediEnabled && isNumber(cleanGridCell(headings.value(1)))
-                             && isNumber(cleanGridCell(headings.value(2)));
+    const bool gridHeading
+        = ediEnabled && isNumber(cleanGridCell(headings.value(1))) && isNumber(cleanGridCell(headings.value(2)));
     if (headings.size() == listCells && !gridHeading)
         return priceList(table, header, ediEnabled);
     if (headings.size() <= 2)
         return refused(translated("Error"), translated("The data does not have the correct column titles"),
-                       Interaction::Kind::Critical);
+            Interaction::Kind::Critical);
     return namedPriceTables(table, header, ediEnabled);
 }
 
