@@ -253,7 +253,8 @@ CatalogueImport::ItemResult CatalogueImport::importItems(const QStringList &work
                                                          bool replace, QObject *parent)
 {
     ItemResult result;
-    if (m_root.isEmpty())
+    // Nothing unpacked, or no open catalogue to import into.
+    if (m_root.isEmpty() || m_productFolder.isEmpty())
         return result;
     const QString title = tr("Ulvo Import Data");
     QStringList work = workList;
@@ -377,7 +378,7 @@ void CatalogueImport::importSettings(QObject *parent)
         return;
     }
     const QString cfg = m_root + QStringLiteral("Cfg");
-    if (!QFileInfo(cfg).isDir())
+    if (!QFileInfo(cfg).isDir() || m_cfgFolder.isEmpty())
         return;
     if (Interaction::question(parent, tr("Ulvo"),
                               tr("This import  includes quote, worksheet and other settings data.\n\nDo you want to "

@@ -64,7 +64,8 @@ DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
     if (status == CatalogueImport::UnpackStatus::Unpacked)
         fillTree();
     else
-        Interaction::critical(this, tr("Ulvo"), CatalogueImport::unpackErrorText(status, filePath));
+        Interaction::critical(parent ? static_cast<QObject *>(parent) : this, tr("Ulvo"),
+                              CatalogueImport::unpackErrorText(status, filePath));
 
     connect(btnOK, &QPushButton::clicked, this, &DlgImportData::okClicked);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -84,6 +84,9 @@ void MainWindow::importCatalogueFile(const QString &path, bool waitCursor)
     }
     // Imported tables may be in the older layout; the shown product may have been replaced.
     checkForV2Data();
+    // Imported settings may bring another VAT rate or order-transfer columns.
+    loadVatRate();
+    setDefaultHeaders();
     reload();
 }
 

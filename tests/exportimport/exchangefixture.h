@@ -1,0 +1,207 @@
+#pragma once
+
+// Helpers shared by the catalogue export and import tests: small catalogue trees, archive
+// listings and archives written entry by entry the way a foreign or hostile tool could.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace Fixture {
+
+inline QStringList names(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+// A small catalogue, relative to an account folder. Besides the usual product it has a folder named like a
+// product inside another product, and a product named like the settings folder.
+inline QStringList sampleCatalogue()
+{
+    return names({"Cfg/values.cfg",
+                  "Cfg/quote.ini",
+                  "Products/Roller/prod.ini",
+                  "Products/Roller/Prices/Band A.csv",
+                  "Products/Roller/Prices/setting.ini",
+                  "Products/Roller/Ranges/Fabrics.csv",
+                  "Products/Roller/Extras/Brackets.csv",
+                  "Products/Roller/Extras/_info.csv",
+                  "Products/Roller/Extras/Prices/Motor.csv",
+                  "Products/Roller/Extras/Prices/setting.ini",
+                  "Products/Venetian/Prices/Band 1.csv",
+                  "Products/Venetian/Prices/setting.ini",
+                  "Products/Venetian/Ranges/Roller/Slats.csv",
+                  "Products/Cfg/Prices/Band C.csv"});
+}
+
+// What makeTree() writes into a file: its own path, so a round trip shows which file went where;
+// in settings files as a comment, so they stay valid INI files.
+inline QByteArray content(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".ini")) || path.endsWith(QLatin1String(".cfg")))
+        return "; " + path.toUtf8() + '\n';
+    return path.toUtf8();
+}
+
+// Makes files and folders below root: a path ending in "/" is a folder, any other a file holding
+// content(path).
+inline void makeTree(const QString &root, const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QString full = root + QLatin1Char('/') + path;
+        if (path.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(full));
+            continue;
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(full).absolutePath()));
+        QFile file(full);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content(path));
+    }
+}
+
+inline void writeFile(const QString &path, const QByteArray &content)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), qint64(content.size()));
+}
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file and folder below root, relative, folders with a trailing "/", hidden ones included.
+inline QStringList treeOf(const QString &root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString relative = QDir(root).relativeFilePath(it.filePath());
+        found << (it.fileInfo().isDir() && !it.fileInfo().isSymLink() ? relative + QLatin1Char('/') : relative);
+    }
+    found.sort();
+    return found;
+}
+
+inline QStringList filesOf(const QString &root)
+{
+    QStringList files;
+    const QStringList all = treeOf(root);
+    for (const QString &path : all) {
+        if (!path.endsWith(QLatin1Char('/')))
+            files << path;
+    }
+    return files;
+}
+
+// The file entries of an archive (folder entries left out), sorted.
+inline QStringList archiveFiles(const QString &archive)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip))
+        return {QStringLiteral("<not a zip>")};
+    QStringList files;
+    const QStringList all = zip.getFileNameList();
+    for (const QString &name : all) {
+        if (!name.endsWith(QLatin1Char('/')))
+            files << name;
+    }
+    files.sort();
+    return files;
+}
+
+inline QByteArray randomBytes(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(11);
+    for (char &c : data)
+        c = char(generator.bounded(256));
+    return data;
+}
+
+struct CraftedEntry
+{
+    QString name;
+    QByteArray data;
+    quint32 unixMode = 0100644;
+};
+
+// Writes an archive entry by entry with the names exactly as given.
+inline bool craftArchive(const QString &path, const QVector<CraftedEntry> &entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const CraftedEntry &entry : entries) {
+        QuaZipNewInfo info(entry.name);
+        info.externalAttr = entry.unixMode << 16;
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, info))
+            return false;
+        file.write(entry.data);
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK;
+}
+
+inline bool run(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+#ifdef Q_OS_UNIX
+// While it lives, the process may write no file beyond `bytes`: a write past it fails as on a
+// full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool isActive() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+    bool m_ok = false;
+};
+#endif
+
+} // namespace Fixture
