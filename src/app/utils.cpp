@@ -60,6 +60,30 @@ bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error
     return true;
 }
 
+std::filesystem::path nativePath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+bool renameOver(const QString &from, const QString &to, QString *errorText)
+{
+    const QFileInfo target(to);
+    if (target.exists())
+        QFile::setPermissions(from, target.permissions());
+    std::error_code error;
+    std::filesystem::rename(nativePath(from), nativePath(to), error);
+    if (error) {
+        if (errorText)
+            *errorText = QString::fromStdString(error.message());
+        return false;
+    }
+    return true;
+}
+
 bool copyFileAtomic(const QString &source, const QString &destination, QString *errorText)
 {
     QFile in(source);

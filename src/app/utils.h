@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
+
 class QIODevice;
 
 // Small file and settings helpers shared by every subsystem.
@@ -26,6 +28,13 @@ bool replaceFile(const QString &source, const QString &destination);
 bool writeFileAtomic(const QString &path, const QByteArray &data, QString *errorText = nullptr);
 // Copies a file the same way (the destination is replaced only by a complete copy).
 bool copyFileAtomic(const QString &source, const QString &destination, QString *errorText = nullptr);
+
+// The file system's own form of a path, for std::filesystem.
+std::filesystem::path nativePath(const QString &path);
+// Moves a file over another in one step: the old file is replaced whole, never removed first,
+// and keeps its permissions. False, with the reason, when the move fails (for example across
+// file systems).
+bool renameOver(const QString &from, const QString &to, QString *errorText = nullptr);
 
 // The standard text of a failed write.
 QString writeFailedText(const QString &path, const QString &reason, int errorCode);

@@ -1,6 +1,7 @@
 #include "exchange/catalogueexport.h"
 
 #include "app/workspace.h"
+#include "app/utils.h"
 #include "exchange/ziputils.h"
 
 #include <QCoreApplication>
@@ -29,15 +30,6 @@ const QString kPriceSettingsFile = QStringLiteral("setting.ini");
 QString compressFailedText()
 {
     return QCoreApplication::translate("Utils", "Failed to  compress data");
-}
-
-std::filesystem::path fsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
 }
 
 QString cleanAbsolute(const QString &path)
@@ -79,13 +71,9 @@ public:
 
     bool commit()
     {
-        const QFileInfo target(m_target);
-        if (target.exists())
-            QFile::setPermissions(m_path, target.permissions());
-        std::error_code error;
-        std::filesystem::rename(fsPath(m_path), fsPath(m_target), error);
-        if (error) {
-            qDebug() << "export rename failed" << m_target << QString::fromStdString(error.message());
+        QString error;
+        if (!Utils::renameOver(m_path, m_target, &error)) {
+            qDebug() << "export rename failed" << m_target << error;
             return false;
         }
         m_committed = true;

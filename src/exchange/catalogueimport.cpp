@@ -34,15 +34,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("CatalogueImport", text);
 }
 
-std::filesystem::path fsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 // An item path names a place inside the file's "Products/" folder: relative, no "." or ".."
 // parts, no empty parts (a folder's path ends in one "/").
 bool isItemPath(const QString &itemPath)
@@ -65,9 +56,7 @@ bool isItemPath(const QString &itemPath)
 // or removed first, so a failure leaves it whole.
 bool moveReplacing(const QString &source, const QString &destination, QString *errorText)
 {
-    std::error_code error;
-    std::filesystem::rename(fsPath(source), fsPath(destination), error);
-    if (!error)
+    if (Utils::renameOver(source, destination))
         return true;
     if (!Utils::copyFileAtomic(source, destination, errorText))
         return false;

@@ -1,5 +1,7 @@
 #include "exchange/ziputils.h"
 
+#include "app/utils.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -411,15 +413,6 @@ QSet<QString> ownFilesOf(const QuaZip *zip)
     return own;
 }
 
-std::filesystem::path fsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 // The archive being written: a new file next to the final path, under a name of its own that
 // the packing skips. It replaces the final path only through commit(); otherwise it is removed.
 class PendingArchive
@@ -462,13 +455,9 @@ public:
         m_file.close();
         if (m_file.error() != QFileDevice::NoError)
             return false;
-        const QFileInfo final(m_finalPath);
-        if (final.exists())
-            QFile::setPermissions(temporary, final.permissions());
-        std::error_code error;
-        std::filesystem::rename(fsPath(temporary), fsPath(m_finalPath), error);
-        if (error) {
-            qDebug() << "zip.rename" << m_finalPath << QString::fromStdString(error.message());
+        QString error;
+        if (!Utils::renameOver(temporary, m_finalPath, &error)) {
+            qDebug() << "zip.rename" << m_finalPath << error;
             return false;
         }
         m_committed = true;

@@ -1,5 +1,7 @@
 #include "pricing/sections.h"
 
+#include "app/utils.h"
+
 #include <QFile>
 
 #include <chrono>
@@ -24,17 +26,6 @@ int sizeFromHeading(const QString &heading)
 
 } // namespace Pricing
 
-namespace {
-std::filesystem::path fileSystemPath(const QString &file)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(file.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(file).toStdString());
-#endif
-}
-} // namespace
-
 SectionLimitsCache::SectionLimitsCache(const QString &settingsFile)
 {
     setSettingsFile(settingsFile);
@@ -43,7 +34,7 @@ SectionLimitsCache::SectionLimitsCache(const QString &settingsFile)
 void SectionLimitsCache::setSettingsFile(const QString &settingsFile)
 {
     m_file = settingsFile;
-    m_path = fileSystemPath(settingsFile);
+    m_path = Utils::nativePath(settingsFile);
     m_read = false;
 }
 
