@@ -246,9 +246,9 @@ void MainWindow::makeConnections()
     // An undone or redone cell edit changes a table like the edit itself did: mark it and, for
     // prices, write it at once.
     connect(m_undoStack, &QUndoStack::indexChanged, this, [this](int index) {
-        static int previous = 0;
-        const QUndoCommand *command = m_undoStack->command(index < previous ? index : index - 1);
-        previous = index;
+        // Undo lowers the index (the undone command sits at the new index); push and redo raise it.
+        const QUndoCommand *command = m_undoStack->command(index < m_undoIndex ? index : index - 1);
+        m_undoIndex = index;
         if (!command)
             return;
         if (dynamic_cast<const ProductPasteCommand *>(command) || dynamic_cast<const ExtrasPasteCommand *>(command))

@@ -226,6 +226,7 @@ private:
     QString m_currentExtrasGroup;
     bool m_rangeOptionsMode = false;
     int m_dirty = None;
+    int m_undoIndex = 0;
     bool m_loading = false;
     bool m_closing = false;
 
