@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
@@ -81,6 +82,54 @@ bool renameOver(const QString &from, const QString &to, QString *errorText)
             *errorText = QString::fromStdString(error.message());
         return false;
     }
+    return true;
+}
+
+PendingFile::PendingFile(const QString &target)
+    : m_target(target)
+{
+}
+
+PendingFile::~PendingFile()
+{
+    if (!m_committed && !m_file.fileName().isEmpty()) {
+        m_file.close();
+        m_file.remove();
+    }
+}
+
+bool PendingFile::open(QIODevice::OpenMode extraFlags)
+{
+    const QFileInfo target(m_target);
+    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        m_file.setFileName(stem + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part"));
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | extraFlags))
+            return true;
+        if (!m_file.exists())
+            break;
+    }
+    m_file.setFileName(QString());
+    return false;
+}
+
+bool PendingFile::commit(QString *errorText)
+{
+    const QString temporary = m_file.fileName();
+    m_file.close();
+    if (temporary.isEmpty() || m_file.error() != QFileDevice::NoError) {
+        if (errorText)
+            *errorText = m_file.errorString();
+        return false;
+    }
+    QString error;
+    if (!renameOver(temporary, m_target, &error)) {
+        qDebug() << "Failed to move into place" << m_target << error;
+        if (errorText)
+            *errorText = error;
+        return false;
+    }
+    m_committed = true;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,32 @@ std::filesystem::path nativePath(const QString &path);
 // and keeps its permissions. False, with the reason, when the move fails (for example across
 // file systems).
 bool renameOver(const QString &from, const QString &to, QString *errorText = nullptr);
+
+// A new file written beside a target and moved over it in one step when complete, so the target
+// is never seen half-written and a failure leaves it as it was. The file has a hidden name of its
+// own ("." + target name + random part + ".part"), created exclusively; it is removed unless
+// committed.
+class PendingFile
+{
+public:
+    explicit PendingFile(const QString &target);
+    ~PendingFile();
+    PendingFile(const PendingFile &) = delete;
+    PendingFile &operator=(const PendingFile &) = delete;
+
+    // Creates and opens the file for writing (with any extra open flags).
+    bool open(QIODevice::OpenMode extraFlags = QIODevice::NotOpen);
+    QFile &file() { return m_file; }
+    QString path() const { return m_file.fileName(); }
+    // Closes the file and moves it over the target; false (the target untouched) when writing
+    // or moving failed.
+    bool commit(QString *errorText = nullptr);
+
+private:
+    QString m_target;
+    QFile m_file;
+    bool m_committed = false;
+};
 
 // The standard text of a failed write.
 QString writeFailedText(const QString &path, const QString &reason, int errorCode);

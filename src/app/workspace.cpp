@@ -1,6 +1,7 @@
 #include "app/workspace.h"
 
 #include "app/interaction.h"
+#include "app/utils.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -28,13 +29,6 @@ WorkspaceState &state()
 {
     static WorkspaceState s;
     return s;
-}
-
-QString withSlash(QString path)
-{
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
 }
 
 QString lastFolderName(const QString &path)
@@ -131,11 +125,11 @@ bool openWorkspace()
 
     s.rootFolder = root;
     s.accountName = accountName;
-    s.dataFolder = withSlash(QDir(root).absoluteFilePath(accountName));
+    s.dataFolder = Utils::withTrailingSlash(QDir(root).absoluteFilePath(accountName));
 
     if (QFileInfo(s.dataFolder).isDir()) {
-        s.dataFolder = withSlash(s.dataFolder);
-        s.cfgFolder = withSlash(QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Cfg")));
+        s.dataFolder = Utils::withTrailingSlash(s.dataFolder);
+        s.cfgFolder = Utils::withTrailingSlash(QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Cfg")));
         s.accountSettings = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"),
                                                         QSettings::IniFormat);
         s.account = s.accountSettings->value(QStringLiteral("account")).toString();
@@ -144,14 +138,14 @@ bool openWorkspace()
         qDebug() << "cfgFolder" << s.cfgFolder;
         const QString defaultProducts = QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Products/"));
         if (!s.accountSettings->contains(QStringLiteral("productFolder"))) {
-            s.productFolder = withSlash(defaultProducts);
+            s.productFolder = Utils::withTrailingSlash(defaultProducts);
             s.accountSettings->setValue(QStringLiteral("productFolder"), s.productFolder);
             s.accountSettings->sync();
         } else {
             s.productFolder =
                 s.accountSettings->value(QStringLiteral("productFolder"), defaultProducts).toString();
         }
-        s.productFolder = withSlash(s.productFolder);
+        s.productFolder = Utils::withTrailingSlash(s.productFolder);
         qDebug() << "productsFolder" << s.productFolder;
         return true;
     }
@@ -218,7 +212,7 @@ QString accountFolder(const QString &accountName)
     const QString products = settings.value(QStringLiteral("productFolder"),
                                             QFileInfo(ini).absolutePath() + QStringLiteral("/Products/"))
                                  .toString();
-    return withSlash(parentFolder(products));
+    return Utils::withTrailingSlash(parentFolder(products));
 }
 
 void closeWorkspace()

@@ -451,19 +451,34 @@ QStringList QAmazonConnection::getCloudDirContents(const QString &bucket, const 
     return keys;
 }
 
-QDateTime QAmazonConnection::getLastModified(const QString &bucket, const QString &key)
+namespace {
+// The parameters of a request on one object.
+CloudParameters objectParameters(const QString &verb, const QString &bucket, const QString &key)
 {
     CloudParameters parameters;
-    parameters.insert(QStringLiteral("verb"), QStringLiteral("HEAD"));
+    parameters.insert(QStringLiteral("verb"), verb);
     parameters.insert(QStringLiteral("bucket"), bucket);
     parameters.insert(QStringLiteral("filename"), key);
-    QNetworkReply *reply = sendHead(createRequest(parameters));
+    return parameters;
+}
+} // namespace
+
+bool QAmazonConnection::finishReply(QNetworkReply *reply)
+{
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         m_lastError = replyErrorText(reply);
         emit cloudError();
-        return QDateTime();
+        return false;
     }
+    return true;
+}
+
+QDateTime QAmazonConnection::getLastModified(const QString &bucket, const QString &key)
+{
+    QNetworkReply *reply = sendHead(createRequest(objectParameters(QStringLiteral("HEAD"), bucket, key)));
+    if (!finishReply(reply))
+        return QDateTime();
     return reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
 }
 
@@ -474,11 +489,7 @@ QNetworkReply *QAmazonConnection::getObject(const QString &bucket, const QString
 
 QNetworkReply *QAmazonConnection::getObject(const QString &bucket, const QString &key, const BodySink &sink)
 {
-    CloudParameters parameters;
-    parameters.insert(QStringLiteral("verb"), QStringLiteral("GET"));
-    parameters.insert(QStringLiteral("bucket"), bucket);
-    parameters.insert(QStringLiteral("filename"), key);
-    return sendGet(createRequest(parameters), sink);
+    return sendGet(createRequest(objectParameters(QStringLiteral("GET"), bucket, key)), sink);
 }
 
 QString QAmazonConnection::writeFailure(QNetworkReply *reply)
@@ -490,10 +501,7 @@ namespace {
 CloudParameters putParameters(const QString &key, const QString &bucket, bool publicRead, const QString &tagging,
     const QList<QPair<QString, QString>> &extraHeaders)
 {
-    CloudParameters parameters;
-    parameters.insert(QStringLiteral("verb"), QStringLiteral("PUT"));
-    parameters.insert(QStringLiteral("filename"), key);
-    parameters.insert(QStringLiteral("bucket"), bucket);
+    CloudParameters parameters = objectParameters(QStringLiteral("PUT"), bucket, key);
     if (publicRead)
         parameters.insert(QStringLiteral("x-amz-acl"), QStringLiteral("public-read"));
     if (!tagging.isEmpty())
@@ -504,21 +512,10 @@ CloudParameters putParameters(const QString &key, const QString &bucket, bool pu
 }
 } // namespace
 
-bool QAmazonConnection::finishPut(QNetworkReply *reply)
-{
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        m_lastError = replyErrorText(reply);
-        emit cloudError();
-        return false;
-    }
-    return true;
-}
-
 bool QAmazonConnection::putObject(const QString &key, const QString &bucket, const QByteArray &body, bool publicRead,
     const QString &tagging, const QList<QPair<QString, QString>> &extraHeaders)
 {
-    return finishPut(sendPut(createRequest(putParameters(key, bucket, publicRead, tagging, extraHeaders)), body));
+    return finishReply(sendPut(createRequest(putParameters(key, bucket, publicRead, tagging, extraHeaders)), body));
 }
 
 bool QAmazonConnection::putObject(const QString &key, const QString &bucket, QIODevice *body, bool publicRead,
@@ -526,21 +523,10 @@ bool QAmazonConnection::putObject(const QString &key, const QString &bucket, QIO
 {
     const QNetworkRequest request = createRequest(putParameters(key, bucket, publicRead, tagging, extraHeaders));
     m_lastError.clear();
-    return finishPut(waitFor(m_manager->put(request, body), BodySink()));
+    return finishReply(waitFor(m_manager->put(request, body), BodySink()));
 }
 
 bool QAmazonConnection::deleteObject(const QString &key, const QString &bucket)
 {
-    CloudParameters parameters;
-    parameters.insert(QStringLiteral("verb"), QStringLiteral("DELETE"));
-    parameters.insert(QStringLiteral("filename"), key);
-    parameters.insert(QStringLiteral("bucket"), bucket);
-    QNetworkReply *reply = sendDelete(createRequest(parameters));
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        m_lastError = replyErrorText(reply);
-        emit cloudError();
-        return false;
-    }
-    return true;
+    return finishReply(sendDelete(createRequest(objectParameters(QStringLiteral("DELETE"), bucket, key))));
 }

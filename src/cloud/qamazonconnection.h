@@ -118,7 +118,8 @@ public:
 
 private:
     QNetworkReply *waitFor(QNetworkReply *reply, const BodySink &sink);
-    bool finishPut(QNetworkReply *reply);
+    // Schedules the reply for deletion; false (last error set, cloudError emitted) when it failed.
+    bool finishReply(QNetworkReply *reply);
     QUrl requestUrl(const CloudParameters &parameters) const;
 
     QString m_lastError;

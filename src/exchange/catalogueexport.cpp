@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -36,55 +35,6 @@ QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
 }
-
-// The archive under construction: an empty file of its own beside the target, moved over the
-// target by commit() and removed in every other case.
-class PendingArchive
-{
-public:
-    explicit PendingArchive(const QString &target) : m_target(target) {}
-    ~PendingArchive()
-    {
-        if (!m_committed && !m_path.isEmpty())
-            QFile::remove(m_path);
-    }
-    PendingArchive(const PendingArchive &) = delete;
-    PendingArchive &operator=(const PendingArchive &) = delete;
-
-    bool create()
-    {
-        const QFileInfo target(m_target);
-        const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            QFile file(stem + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part"));
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                m_path = file.fileName();
-                return true;
-            }
-            if (!file.exists())
-                return false;
-        }
-        return false;
-    }
-
-    QString path() const { return m_path; }
-
-    bool commit()
-    {
-        QString error;
-        if (!Utils::renameOver(m_path, m_target, &error)) {
-            qDebug() << "export rename failed" << m_target << error;
-            return false;
-        }
-        m_committed = true;
-        return true;
-    }
-
-private:
-    QString m_target;
-    QString m_path;
-    bool m_committed = false;
-};
 
 QStringList subFolders(const QString &folder)
 {
@@ -157,9 +107,11 @@ bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, cons
     };
 
     QDir().mkpath(QFileInfo(target).absolutePath());
-    PendingArchive pending(target);
-    if (!pending.create())
+    // Written beside the target and moved over it only when complete.
+    Utils::PendingFile pending(target);
+    if (!pending.open())
         return fail();
+    pending.file().close();
 
     bool ok = false;
     {

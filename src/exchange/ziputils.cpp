@@ -8,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <QSet>
@@ -413,63 +412,6 @@ QSet<QString> ownFilesOf(const QuaZip *zip)
     return own;
 }
 
-// The archive being written: a new file next to the final path, under a name of its own that
-// the packing skips. It replaces the final path only through commit(); otherwise it is removed.
-class PendingArchive
-{
-public:
-    explicit PendingArchive(const QString &finalPath) : m_finalPath(finalPath) {}
-    ~PendingArchive()
-    {
-        if (!m_committed && !m_file.fileName().isEmpty()) {
-            m_file.close();
-            m_file.remove();
-        }
-    }
-    PendingArchive(const PendingArchive &) = delete;
-    PendingArchive &operator=(const PendingArchive &) = delete;
-
-    bool open()
-    {
-        const QFileInfo final(m_finalPath);
-        const QString stem = final.absolutePath() + QStringLiteral("/.") + final.fileName() + QLatin1Char('.');
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            m_file.setFileName(stem + QString::number(QRandomGenerator::global()->generate(), 36)
-                               + QStringLiteral(".part"));
-            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-                return true;
-            if (!m_file.exists())
-                break;
-        }
-        m_file.setFileName(QString());
-        return false;
-    }
-
-    QFile &file() { return m_file; }
-
-    // Moves the complete archive over the final path in one step; the file it replaces keeps
-    // its permissions.
-    bool commit()
-    {
-        const QString temporary = m_file.fileName();
-        m_file.close();
-        if (m_file.error() != QFileDevice::NoError)
-            return false;
-        QString error;
-        if (!Utils::renameOver(temporary, m_finalPath, &error)) {
-            qDebug() << "zip.rename" << m_finalPath << error;
-            return false;
-        }
-        m_committed = true;
-        return true;
-    }
-
-private:
-    QString m_finalPath;
-    QFile m_file;
-    bool m_committed = false;
-};
-
 // The description of the current entry, read from the archive's central directory. (QuaZip's
 // own reader also files every name it reads in lookup tables, which grow with the archive.)
 bool currentEntry(QuaZip *zip, QuaZipFileInfo64 *info)
@@ -563,8 +505,10 @@ bool ZipUtils::compressFolder(const QString &archive, const QString &folder, boo
     if (!root.isDir())
         return false;
 
-    PendingArchive pending(archivePath);
-    if (!pending.open())
+    // The archive is written under a name of its own (which the packing skips) and replaces the
+    // final path only when complete.
+    Utils::PendingFile pending(archivePath);
+    if (!pending.open(QIODevice::Unbuffered))
         return false;
     ArchiveBuffer buffer(&pending.file());
     bool ok = false;

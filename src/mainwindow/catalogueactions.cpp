@@ -239,7 +239,7 @@ bool CatalogueActions::setGroupInfo(const QString &product, const QString &group
     return groups.save(errorText, &code);
 }
 
-QString CatalogueActions::newRangeSetHeader(const QString &product, bool ediEnabled)
+bool CatalogueActions::hasPatternColumns(const QString &product)
 {
-    return Catalogue::rangeHeader(ediEnabled, product.contains(QLatin1String("roller")));
+    return product.contains(QLatin1String("roller"));
 }

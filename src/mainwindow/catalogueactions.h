@@ -46,9 +46,9 @@ public:
     bool setGroupInfo(const QString &product, const QString &group, const GroupInfo &info,
                       QString *errorText = nullptr) const;
 
-    // The heading row of a new range set: products whose name holds the word "roller" (lower
-    // case) also get the pattern columns.
-    static QString newRangeSetHeader(const QString &product, bool ediEnabled);
+    // Whether new range sets of a product get the pattern columns ("Pattern Direction",
+    // "Turnable"): products whose name holds the word "roller" in lower case.
+    static bool hasPatternColumns(const QString &product);
 
     const Catalogue &catalogue() const { return m_catalogue; }
 

@@ -341,11 +341,11 @@ void MainWindow::error(const QString &text)
     Interaction::critical(this, tr("Error"), text);
 }
 
-void MainWindow::writeTableFile(const QString &path, CsvTableModel *model, int flag)
+void MainWindow::writeTableFile(const QString &path, ProductTableModel *model, int flag)
 {
     QString reason;
     int code = 0;
-    if (!CsvFile::writeText(path, model->toCsv(true), &reason, &code)) {
+    if (!model->saveFile(path, &reason, &code)) {
         // The table stays marked unsaved, so the next save tries again and closing warns.
         error(Utils::writeFailedText(path, reason, code));
         return;
@@ -363,8 +363,9 @@ void MainWindow::savePrices()
     if (!band.isEmpty() && m_priceModel && !m_currentProduct.isEmpty()) {
         const QString file = catalogue.bandFile(m_currentProduct, band);
         QString reason;
-        if (!m_priceModel->saveFile(file, &reason)) {
-            error(Utils::writeFailedText(file, reason, 0));
+        int code = 0;
+        if (!m_priceModel->saveFile(file, &reason, &code)) {
+            error(Utils::writeFailedText(file, reason, code));
             saved = false;
         }
     }
@@ -745,7 +746,6 @@ void MainWindow::showPriceTable(const QString &band)
         const PricingValues all = settings.allBands();
         m_priceModel->setPricing(all.trade, all.applyVat, all.discount, all.markup, all.change,
                                  settings.bandChange(band));
-        readProductExclusions();
         syncPriceControls();
     }
 }
@@ -969,12 +969,12 @@ void MainWindow::onCbSupplierChanged(int index)
     if (old)
         old->deleteLater();
     sizeRangeColumns();
-    ui->btnDeleteRow->setEnabled(false);
-    ui->btnDuplicate->setEnabled(false);
+    // The row buttons wait for a selected row.
+    for (QPushButton *b : {ui->btnAddRow, ui->btnDeleteRow, ui->btnDuplicate})
+        b->setEnabled(false);
     const bool hasRanges = !m_currentRanges.isEmpty();
-    for (QPushButton *b : {ui->btnAddRow, ui->btnAppendSupplierRow, ui->btnRemoveSupplier, ui->btnEditSupplier})
+    for (QPushButton *b : {ui->btnAppendSupplierRow, ui->btnRemoveSupplier, ui->btnEditSupplier})
         b->setEnabled(hasRanges);
-    ui->btnAddRow->setEnabled(false);
 
     const bool wasLoading = m_loading;
     m_loading = true;
@@ -1010,7 +1010,8 @@ void MainWindow::onAddSupplierClicked()
         return;
     }
     saveIfDirty();
-    const QString header = m_currentProduct.contains(QLatin1String("roller")) ? rangesHeaderWithPattern() : rangesHeader();
+    const QString header =
+        CatalogueActions::hasPatternColumns(m_currentProduct) ? rangesHeaderWithPattern() : rangesHeader();
     QDir().mkpath(catalogue.rangesFolder(m_currentProduct));
     QString reason;
     if (!CatalogueActions(catalogue).createTable(catalogue.rangeFile(m_currentProduct, name), header, &reason)) {
@@ -1183,9 +1184,8 @@ void MainWindow::onCbExtrastChanged(int index)
     if (old)
         old->deleteLater();
     sizeColumns();
-    ui->btnDeleteExtrasRow->setEnabled(false);
-    ui->btnDuplicateExtras->setEnabled(false);
-    ui->btnAddExtrasRow->setEnabled(false);
+    for (QPushButton *b : {ui->btnAddExtrasRow, ui->btnDeleteExtrasRow, ui->btnDuplicateExtras})
+        b->setEnabled(false);
     for (QWidget *w : {static_cast<QWidget *>(ui->btnAppendExtrasRow), static_cast<QWidget *>(ui->btnRemoveExtras),
                        static_cast<QWidget *>(ui->btnEditExtras), static_cast<QWidget *>(ui->requiredOption_chk),
                        static_cast<QWidget *>(ui->multipleOption_chk), static_cast<QWidget *>(ui->optionInstruction_le)})

@@ -200,7 +200,7 @@ private:
     // Column widths of the shown tables after their columns changed (load, paste, undo).
     void sizeColumns();
     void reattach(QAbstractItemView *view);
-    void writeTableFile(const QString &path, CsvTableModel *model, int flag);
+    void writeTableFile(const QString &path, ProductTableModel *model, int flag);
     void writeGroupInfo();
     bool askName(const QString &title, const QString &label, QString *name);
     bool checkName(const QString &name);

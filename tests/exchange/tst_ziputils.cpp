@@ -1,3 +1,4 @@
+#include "archivefixture.h"
 #include "testmain.h"
 
 #include "exchange/ziputils.h"
@@ -6,19 +7,25 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QRandomGenerator>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
-#include <quazip/quazipnewinfo.h>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace {
+using ArchiveFixture::CraftedEntry;
+using ArchiveFixture::craftArchive;
+
+QByteArray randomBytes(int size)
+{
+    return ArchiveFixture::randomBytes(size, 7);
+}
+
+bool run(const QString &program, const QStringList &arguments, const QString &folder = QString(),
+         QByteArray *output = nullptr)
+{
+    return ArchiveFixture::runTool(program, arguments, folder, output);
+}
 
 QStringList names(std::initializer_list<const char *> texts)
 {
@@ -83,56 +90,6 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray randomBytes(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char &c : data)
-        c = char(generator.bounded(256));
-    return data;
-}
-
-struct CraftedEntry
-{
-    QString name;
-    QByteArray data;
-    quint32 unixMode = 0100644;
-};
-
-// Writes an archive entry by entry with the names exactly as given, the way a hostile or
-// foreign tool could.
-bool craftArchive(const QString &path, const QVector<CraftedEntry> &entries)
-{
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const CraftedEntry &entry : entries) {
-        QuaZipNewInfo info(entry.name);
-        info.externalAttr = entry.unixMode << 16;
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, info))
-            return false;
-        file.write(entry.data);
-        file.close();
-    }
-    zip.close();
-    return zip.getZipError() == ZIP_OK;
-}
-
-bool run(const QString &program, const QStringList &arguments, const QString &folder = QString(),
-         QByteArray *output = nullptr)
-{
-    QProcess process;
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // A small catalogue as an export packs it.
@@ -315,15 +272,9 @@ void TestZipUtils::failedPackKeepsPreviousArchive()
     if (diskFull) {
 #ifdef Q_OS_UNIX
         // The process may write no file beyond 64 KiB: the archive write fails part-way.
-        rlimit saved{};
-        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-        const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = 64 * 1024;
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+        ArchiveFixture::FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.isActive());
         packed = Utils::zipFolder(source, archive, {}, &error);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, savedHandler);
 #else
         QSKIP("needs a file size limit");
 #endif

@@ -7,20 +7,31 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "archivefixture.h"
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace Fixture {
+
+using ArchiveFixture::CraftedEntry;
+using ArchiveFixture::craftArchive;
+#ifdef Q_OS_UNIX
+using ArchiveFixture::FileSizeLimit;
+#endif
+
+inline QByteArray randomBytes(int size)
+{
+    return ArchiveFixture::randomBytes(size, 11);
+}
+
+inline bool run(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    return ArchiveFixture::runTool(program, arguments, folder);
+}
 
 inline QStringList names(std::initializer_list<const char *> texts)
 {
@@ -132,76 +143,5 @@ inline QStringList archiveFiles(const QString &archive)
     return files;
 }
 
-inline QByteArray randomBytes(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator(11);
-    for (char &c : data)
-        c = char(generator.bounded(256));
-    return data;
-}
-
-struct CraftedEntry
-{
-    QString name;
-    QByteArray data;
-    quint32 unixMode = 0100644;
-};
-
-// Writes an archive entry by entry with the names exactly as given.
-inline bool craftArchive(const QString &path, const QVector<CraftedEntry> &entries)
-{
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const CraftedEntry &entry : entries) {
-        QuaZipNewInfo info(entry.name);
-        info.externalAttr = entry.unixMode << 16;
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, info))
-            return false;
-        file.write(entry.data);
-        file.close();
-    }
-    zip.close();
-    return zip.getZipError() == ZIP_OK;
-}
-
-inline bool run(const QString &program, const QStringList &arguments, const QString &folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
-
-#ifdef Q_OS_UNIX
-// While it lives, the process may write no file beyond `bytes`: a write past it fails as on a
-// full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool isActive() const { return m_ok; }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-    bool m_ok = false;
-};
-#endif
 
 } // namespace Fixture
