@@ -1097,9 +1097,10 @@ void MainWindow::insertTableRow(QAbstractItemView *view, int flag, bool duplicat
         return;
     }
     const int row = qMax(0, selected);
-    model->insertRows(row, 1);
     if (duplicate)
-        model->copyRow(row + 1, row);
+        model->duplicateRow(row);
+    else
+        model->insertRows(row, 1);
     reattach(view);
     view->setCurrentIndex(model->index(row + 1, 0));
     if (flag == Ranges)

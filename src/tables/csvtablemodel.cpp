@@ -211,6 +211,13 @@ bool CsvTableModel::appendRow()
     return true;
 }
 
+bool CsvTableModel::duplicateRow(int row)
+{
+    if (row < 0 || row >= rows.size())
+        return false;
+    return insertRows(row, 1) && copyRow(row + 1, row);
+}
+
 bool CsvTableModel::copyRow(int from, int to)
 {
     if (from < 0 || from >= rows.size() || to < 0 || to >= rows.size())

@@ -67,6 +67,9 @@ public:
     bool appendRow();
     // Replaces row to with a copy of row from; false when either row does not exist.
     bool copyRow(int from, int to);
+    // Inserts a copy of a row above it (the original moves down one); false when the row does
+    // not exist.
+    bool duplicateRow(int row);
     // Removes a column heading and its cell from every row that holds one. False when the
     // column does not exist.
     bool removeColumn(int column);

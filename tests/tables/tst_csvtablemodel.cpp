@@ -295,6 +295,12 @@ private slots:
         QCOMPARE(changed.last().at(0).toModelIndex(), model.index(1, 0));
         QVERIFY(!model.copyRow(0, 2));
         QVERIFY(!model.copyRow(-1, 0));
+
+        // A duplicate stands above its original.
+        QVERIFY(model.setData(model.index(1, 0), QStringLiteral("x")));
+        QVERIFY(model.duplicateRow(1));
+        QCOMPARE(cellTexts(model), (texts({ "1|2", "x|2", "x|2" })));
+        QVERIFY(!model.duplicateRow(3));
     }
 
     void removeColumnSkipsShortRows()
