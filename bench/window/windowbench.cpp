@@ -53,14 +53,14 @@ QString buildCatalogue(const QString &root, int products)
         for (int b = 0; b < 10; ++b)
             writeFile(product + QStringLiteral("Prices/Band %1.csv").arg(b), band);
         writeFile(product + QStringLiteral("Prices/setting.ini"),
-                  "[all_bands]\ntrade=true\napplyVat=true\ndiscount=10.00\nmarkup=50.00\n");
+            "[all_bands]\ntrade=true\napplyVat=true\ndiscount=10.00\nmarkup=50.00\n");
         QByteArray ranges = "Range,Colour,Band,Max Width,Min Width,Max Drop\n";
         for (int r = 0; r < 60; ++r)
-            ranges += "Range " + QByteArray::number(r) + ",Colour,Band " + QByteArray::number(r % 10)
-                      + ",3000,400,3000\n";
+            ranges
+                += "Range " + QByteArray::number(r) + ",Colour,Band " + QByteArray::number(r % 10) + ",3000,400,3000\n";
         writeFile(product + QStringLiteral("Ranges/Supplier.csv"), ranges);
         writeFile(product + QStringLiteral("Extras/Options.csv"),
-                  "Extra,Pricing a,Cost a,Pricing b,Cost b\nBrackets,Fixed,4.50,,\nMotor,Fixed,120.00,,\n");
+            "Extra,Pricing a,Cost a,Pricing b,Cost b\nBrackets,Fixed,4.50,,\nMotor,Fixed,120.00,,\n");
     }
     return account;
 }

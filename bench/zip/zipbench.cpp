@@ -39,8 +39,8 @@ QByteArray rangeTable(QRandomGenerator &random, int rows)
     QByteArray text = "Range,Colour,Band,Min width,Max width,Min drop,Max drop\n";
     for (int r = 0; r < rows; ++r) {
         text += "Range " + QByteArray::number(r / 8) + ",Colour " + QByteArray::number(random.bounded(1000)) + ",Band "
-            + char('A' + random.bounded(10)) + ",400," + QByteArray::number(2000 + random.bounded(1000))
-            + ",400," + QByteArray::number(2500 + random.bounded(500)) + '\n';
+            + char('A' + random.bounded(10)) + ",400," + QByteArray::number(2000 + random.bounded(1000)) + ",400,"
+            + QByteArray::number(2500 + random.bounded(500)) + '\n';
     }
     return text;
 }
@@ -112,7 +112,8 @@ int main(int argc, char *argv[])
         return ZipUtils::compressFolder(args.at(3), args.at(2), true) ? 0 : 1;
     if (command == QLatin1String("unpack") && args.size() == 4)
         return ZipUtils::extractFolder(args.at(2), args.at(3)).isEmpty() ? 1 : 0;
-    std::fprintf(stderr, "usage: zipbench generate <folder> small|large | pack <folder> <archive> | "
-                         "unpack <archive> <target>\n");
+    std::fprintf(stderr,
+        "usage: zipbench generate <folder> small|large | pack <folder> <archive> | "
+        "unpack <archive> <target>\n");
     return 2;
 }

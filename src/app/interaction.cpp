@@ -22,7 +22,7 @@ const char *kindName(Interaction::Kind kind)
 }
 
 Interaction::Button show(QObject *parent, Interaction::Kind kind, const QString &title, const QString &text,
-                         Interaction::Buttons buttons, Interaction::Button defaultButton)
+    Interaction::Buttons buttons, Interaction::Button defaultButton)
 {
     Interaction::Message m;
     m.kind = kind;
@@ -48,52 +48,50 @@ Interaction *Interaction::install(Interaction *interaction)
     return previous;
 }
 
-Interaction::Button Interaction::information(QObject *parent, const QString &title, const QString &text,
-                                             Buttons buttons, Button defaultButton)
+Interaction::Button Interaction::information(
+    QObject *parent, const QString &title, const QString &text, Buttons buttons, Button defaultButton)
 {
     return show(parent, Kind::Information, title, text, buttons, defaultButton);
 }
 
-Interaction::Button Interaction::warning(QObject *parent, const QString &title, const QString &text,
-                                         Buttons buttons, Button defaultButton)
+Interaction::Button Interaction::warning(
+    QObject *parent, const QString &title, const QString &text, Buttons buttons, Button defaultButton)
 {
     return show(parent, Kind::Warning, title, text, buttons, defaultButton);
 }
 
-Interaction::Button Interaction::critical(QObject *parent, const QString &title, const QString &text,
-                                          Buttons buttons, Button defaultButton)
+Interaction::Button Interaction::critical(
+    QObject *parent, const QString &title, const QString &text, Buttons buttons, Button defaultButton)
 {
     return show(parent, Kind::Critical, title, text, buttons, defaultButton);
 }
 
-Interaction::Button Interaction::question(QObject *parent, const QString &title, const QString &text,
-                                          Buttons buttons, Button defaultButton)
+Interaction::Button Interaction::question(
+    QObject *parent, const QString &title, const QString &text, Buttons buttons, Button defaultButton)
 {
     return show(parent, Kind::Question, title, text, buttons, defaultButton);
 }
 
-QString Interaction::openFileName(QObject *parent, const QString &caption, const QString &dir,
-                                  const QString &filter)
+QString Interaction::openFileName(QObject *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    const QStringList files = instance()->chooseFiles(parent, {FileRequest::OpenFile, caption, dir, filter});
+    const QStringList files = instance()->chooseFiles(parent, { FileRequest::OpenFile, caption, dir, filter });
     return files.value(0);
 }
 
-QStringList Interaction::openFileNames(QObject *parent, const QString &caption, const QString &dir,
-                                       const QString &filter)
+QStringList Interaction::openFileNames(
+    QObject *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return instance()->chooseFiles(parent, {FileRequest::OpenFiles, caption, dir, filter});
+    return instance()->chooseFiles(parent, { FileRequest::OpenFiles, caption, dir, filter });
 }
 
-QString Interaction::saveFileName(QObject *parent, const QString &caption, const QString &dir,
-                                  const QString &filter)
+QString Interaction::saveFileName(QObject *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return instance()->chooseFiles(parent, {FileRequest::SaveFile, caption, dir, filter}).value(0);
+    return instance()->chooseFiles(parent, { FileRequest::SaveFile, caption, dir, filter }).value(0);
 }
 
 QString Interaction::existingDirectory(QObject *parent, const QString &caption, const QString &dir)
 {
-    return instance()->chooseFiles(parent, {FileRequest::ExistingDirectory, caption, dir, QString()}).value(0);
+    return instance()->chooseFiles(parent, { FileRequest::ExistingDirectory, caption, dir, QString() }).value(0);
 }
 
 bool Interaction::getText(QObject *parent, const QString &title, const QString &label, QString *text)
@@ -105,8 +103,8 @@ bool Interaction::getText(QObject *parent, const QString &title, const QString &
     return instance()->askText(parent, request, text);
 }
 
-bool Interaction::getItem(QObject *parent, const QString &title, const QString &label,
-                          const QStringList &items, QString *item, bool editable)
+bool Interaction::getItem(
+    QObject *parent, const QString &title, const QString &label, const QStringList &items, QString *item, bool editable)
 {
     TextRequest request;
     request.title = title;
@@ -126,7 +124,7 @@ Interaction::Button Interaction::fallbackAnswer(const Message &message)
 {
     if (message.defaultButton != NoButton)
         return message.defaultButton;
-    static const Button negative[] = {Cancel, No, NoToAll, Abort, Close, Ignore, Discard};
+    static const Button negative[] = { Cancel, No, NoToAll, Abort, Close, Ignore, Discard };
     for (Button b : negative) {
         if (message.buttons & b)
             return b;
@@ -140,8 +138,7 @@ Interaction::Button Interaction::fallbackAnswer(const Message &message)
 
 Interaction::Button SilentInteraction::message(QObject *, const Message &message)
 {
-    qWarning().noquote() << "Unattended" << kindName(message.kind) << "box:" << message.title << "-"
-                         << message.text;
+    qWarning().noquote() << "Unattended" << kindName(message.kind) << "box:" << message.title << "-" << message.text;
     return fallbackAnswer(message);
 }
 

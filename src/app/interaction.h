@@ -76,25 +76,25 @@ public:
     static Interaction *install(Interaction *interaction);
 
     // Shorthands used throughout the program.
-    static Button information(QObject *parent, const QString &title, const QString &text,
-                              Buttons buttons = Ok, Button defaultButton = NoButton);
-    static Button warning(QObject *parent, const QString &title, const QString &text,
-                          Buttons buttons = Ok, Button defaultButton = NoButton);
-    static Button critical(QObject *parent, const QString &title, const QString &text,
-                           Buttons buttons = Ok, Button defaultButton = NoButton);
+    static Button information(QObject *parent, const QString &title, const QString &text, Buttons buttons = Ok,
+        Button defaultButton = NoButton);
+    static Button warning(QObject *parent, const QString &title, const QString &text, Buttons buttons = Ok,
+        Button defaultButton = NoButton);
+    static Button critical(QObject *parent, const QString &title, const QString &text, Buttons buttons = Ok,
+        Button defaultButton = NoButton);
     static Button question(QObject *parent, const QString &title, const QString &text,
-                           Buttons buttons = Buttons(Yes) | No, Button defaultButton = NoButton);
+        Buttons buttons = Buttons(Yes) | No, Button defaultButton = NoButton);
 
-    static QString openFileName(QObject *parent, const QString &caption, const QString &dir = QString(),
-                                const QString &filter = QString());
-    static QStringList openFileNames(QObject *parent, const QString &caption,
-                                     const QString &dir = QString(), const QString &filter = QString());
-    static QString saveFileName(QObject *parent, const QString &caption, const QString &dir = QString(),
-                                const QString &filter = QString());
+    static QString openFileName(
+        QObject *parent, const QString &caption, const QString &dir = QString(), const QString &filter = QString());
+    static QStringList openFileNames(
+        QObject *parent, const QString &caption, const QString &dir = QString(), const QString &filter = QString());
+    static QString saveFileName(
+        QObject *parent, const QString &caption, const QString &dir = QString(), const QString &filter = QString());
     static QString existingDirectory(QObject *parent, const QString &caption, const QString &dir = QString());
     static bool getText(QObject *parent, const QString &title, const QString &label, QString *text);
-    static bool getItem(QObject *parent, const QString &title, const QString &label,
-                        const QStringList &items, QString *item, bool editable = false);
+    static bool getItem(QObject *parent, const QString &title, const QString &label, const QStringList &items,
+        QString *item, bool editable = false);
     static int exec(QObject *dialog);
 
     // The answer a box gives when nobody is there to click: the default button if one is set,

@@ -23,8 +23,7 @@ QString kindText(Interaction::Kind kind)
 
 RecordingInteraction::RecordingInteraction(const QString &path)
     : m_path(path)
-{
-}
+{ }
 
 void RecordingInteraction::append(const QJsonObject &record)
 {
@@ -36,30 +35,27 @@ void RecordingInteraction::append(const QJsonObject &record)
 Interaction::Button RecordingInteraction::message(QObject *, const Message &message)
 {
     const Button answer = fallbackAnswer(message);
-    append({{QStringLiteral("type"), kindText(message.kind)},
-            {QStringLiteral("title"), message.title},
-            {QStringLiteral("text"), message.text},
-            {QStringLiteral("answer"), double(answer)}});
+    append({ { QStringLiteral("type"), kindText(message.kind) }, { QStringLiteral("title"), message.title },
+        { QStringLiteral("text"), message.text }, { QStringLiteral("answer"), double(answer) } });
     return answer;
 }
 
 QStringList RecordingInteraction::chooseFiles(QObject *, const FileRequest &request)
 {
-    append({{QStringLiteral("type"), QStringLiteral("file")}, {QStringLiteral("title"), request.caption}});
+    append({ { QStringLiteral("type"), QStringLiteral("file") }, { QStringLiteral("title"), request.caption } });
     return {};
 }
 
 bool RecordingInteraction::askText(QObject *, const TextRequest &request, QString *)
 {
-    append({{QStringLiteral("type"), QStringLiteral("text")},
-            {QStringLiteral("title"), request.title},
-            {QStringLiteral("text"), request.label}});
+    append({ { QStringLiteral("type"), QStringLiteral("text") }, { QStringLiteral("title"), request.title },
+        { QStringLiteral("text"), request.label } });
     return false;
 }
 
 int RecordingInteraction::execDialog(QObject *dialog)
 {
-    append({{QStringLiteral("type"), QStringLiteral("dialog")},
-            {QStringLiteral("title"), QString::fromLatin1(dialog->metaObject()->className())}});
+    append({ { QStringLiteral("type"), QStringLiteral("dialog") },
+        { QStringLiteral("title"), QString::fromLatin1(dialog->metaObject()->className()) } });
     return 0;
 }

@@ -59,8 +59,7 @@ QByteArray SingleApplication::checksumText(const QByteArray &data)
     return digits;
 }
 
-QByteArray SingleApplication::initMessage(const QString &blockServerName, char connectionType,
-                                          quint32 instanceNumber)
+QByteArray SingleApplication::initMessage(const QString &blockServerName, char connectionType, quint32 instanceNumber)
 {
     QByteArray message = blockServerName.toLatin1();
     message.append(connectionType);
@@ -137,8 +136,7 @@ void SingleApplication::startPrimary(bool resetCount)
 {
     QLocalServer::removeServer(m_blockServerName);
     m_server = new QLocalServer();
-    m_server->setSocketOptions((m_options & User) ? QLocalServer::UserAccessOption
-                                                  : QLocalServer::WorldAccessOption);
+    m_server->setSocketOptions((m_options & User) ? QLocalServer::UserAccessOption : QLocalServer::WorldAccessOption);
     m_server->listen(m_blockServerName);
     connect(m_server, &QLocalServer::newConnection, this, &SingleApplication::onNewConnection);
 

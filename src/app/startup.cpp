@@ -37,8 +37,8 @@ int runApplication(int argc, char *argv[])
 
     auto window = std::make_unique<MainWindow>();
 
-    auto single = std::make_unique<SingleApplication>(true, SingleApplication::User | SingleApplication::ExcludeAppPath,
-                                                      100);
+    auto single
+        = std::make_unique<SingleApplication>(true, SingleApplication::User | SingleApplication::ExcludeAppPath, 100);
     const QStringList arguments = QCoreApplication::arguments();
     const QString argument = arguments.value(1);
 
@@ -59,11 +59,11 @@ int runApplication(int argc, char *argv[])
     MainWindow *mainWindow = window.get();
     QObject::connect(single.get(), &SingleApplication::instanceStarted, mainWindow, [] { bringToFront(); });
     QObject::connect(single.get(), &SingleApplication::receivedMessage, mainWindow,
-                     [mainWindow](unsigned, const QByteArray &message) {
-                         bringToFront();
-                         if (message.size() >= 2)
-                             mainWindow->openUlzFile(QString::fromUtf8(message));
-                     });
+        [mainWindow](unsigned, const QByteArray &message) {
+            bringToFront();
+            if (message.size() >= 2)
+                mainWindow->openUlzFile(QString::fromUtf8(message));
+        });
 
     window->show();
     const int status = app.exec();

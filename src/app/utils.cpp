@@ -24,8 +24,14 @@ QString tr(const char *text)
 
 namespace Utils {
 
-QString lastError() { return lastErrorText(); }
-void setLastError(const QString &error) { lastErrorText() = error; }
+QString lastError()
+{
+    return lastErrorText();
+}
+void setLastError(const QString &error)
+{
+    lastErrorText() = error;
+}
 
 QString withTrailingSlash(const QString &path)
 {
@@ -87,8 +93,7 @@ bool renameOver(const QString &from, const QString &to, QString *errorText)
 
 PendingFile::PendingFile(const QString &target)
     : m_target(target)
-{
-}
+{ }
 
 PendingFile::~PendingFile()
 {
@@ -103,7 +108,8 @@ bool PendingFile::open(QIODevice::OpenMode extraFlags)
     const QFileInfo target(m_target);
     const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
     for (int attempt = 0; attempt < 16; ++attempt) {
-        m_file.setFileName(stem + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part"));
+        m_file.setFileName(
+            stem + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part"));
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | extraFlags))
             return true;
         if (!m_file.exists())
@@ -188,8 +194,7 @@ bool copyFolder(const QString &source, const QString &destination, bool overwrit
         return false;
     }
 
-    const QStringList folders = sourceDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                                    QDir::Name | QDir::IgnoreCase);
+    const QStringList folders = sourceDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString &folder : folders) {
         if (folder == QLatin1String("logs"))
             continue;
@@ -231,7 +236,8 @@ bool copyFileToFolder(const QString &file, const QString &folder)
         qCritical() << "Failed to create folder" << folder;
         return false;
     }
-    const QString target = QFileInfo(QStringLiteral("%1/%2").arg(folder, QFileInfo(file).fileName())).absoluteFilePath();
+    const QString target
+        = QFileInfo(QStringLiteral("%1/%2").arg(folder, QFileInfo(file).fileName())).absoluteFilePath();
     QString error;
     if (!copyFileAtomic(file, target, &error)) {
         qCritical() << "Failed to create file" << target << error;
@@ -317,8 +323,7 @@ bool replaceInFile(const QString &path, const QString &before, const QString &af
 QStringList listBaseNames(const QString &folder, const QStringList &nameFilters)
 {
     QStringList names;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(nameFilters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files = QDir(folder).entryInfoList(nameFilters, QDir::Files, QDir::Name | QDir::IgnoreCase);
     names.reserve(files.size());
     for (const QFileInfo &info : files)
         names << info.completeBaseName();
@@ -332,8 +337,8 @@ QStringList listEntries(const QString &folder, QDir::Filters filter)
 
 bool isValidEmail(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^[0-9a-zA-Z]+([0-9a-zA-Z]*[-._+])*[0-9a-zA-Z]+@[0-9a-zA-Z]+([-.][0-9a-zA-Z]+)*([0-9a-zA-Z]*[.])[a-zA-Z]{2,6}$"));
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-zA-Z]+([0-9a-zA-Z]*[-._+])*[0-9a-zA-Z]+@[0-9a-zA-Z]+"
+                                                           "([-.][0-9a-zA-Z]+)*([0-9a-zA-Z]*[.])[a-zA-Z]{2,6}$"));
     return pattern.match(text).hasMatch();
 }
 

@@ -32,8 +32,8 @@ Interaction::Button WidgetInteraction::message(QObject *parent, const Message &m
         icon = QMessageBox::Question;
         break;
     }
-    QMessageBox box(icon, message.title, message.text,
-                    QMessageBox::StandardButtons(int(message.buttons)), parentWidget(parent));
+    QMessageBox box(
+        icon, message.title, message.text, QMessageBox::StandardButtons(int(message.buttons)), parentWidget(parent));
     if (message.defaultButton != NoButton)
         box.setDefaultButton(QMessageBox::StandardButton(message.defaultButton));
     return Button(box.exec());
@@ -45,17 +45,17 @@ QStringList WidgetInteraction::chooseFiles(QObject *parent, const FileRequest &r
     switch (request.mode) {
     case FileRequest::OpenFile: {
         const QString file = QFileDialog::getOpenFileName(widget, request.caption, request.directory, request.filter);
-        return file.isEmpty() ? QStringList() : QStringList{file};
+        return file.isEmpty() ? QStringList() : QStringList { file };
     }
     case FileRequest::OpenFiles:
         return QFileDialog::getOpenFileNames(widget, request.caption, request.directory, request.filter);
     case FileRequest::SaveFile: {
         const QString file = QFileDialog::getSaveFileName(widget, request.caption, request.directory, request.filter);
-        return file.isEmpty() ? QStringList() : QStringList{file};
+        return file.isEmpty() ? QStringList() : QStringList { file };
     }
     case FileRequest::ExistingDirectory: {
         const QString folder = QFileDialog::getExistingDirectory(widget, request.caption, request.directory);
-        return folder.isEmpty() ? QStringList() : QStringList{folder};
+        return folder.isEmpty() ? QStringList() : QStringList { folder };
     }
     }
     return {};
@@ -66,12 +66,12 @@ bool WidgetInteraction::askText(QObject *parent, const TextRequest &request, QSt
     bool ok = false;
     QString result;
     if (request.items.isEmpty()) {
-        result = QInputDialog::getText(parentWidget(parent), request.title, request.label, QLineEdit::Normal,
-                                       request.text, &ok);
+        result = QInputDialog::getText(
+            parentWidget(parent), request.title, request.label, QLineEdit::Normal, request.text, &ok);
     } else {
         const int current = qMax(0, request.items.indexOf(request.text));
-        result = QInputDialog::getItem(parentWidget(parent), request.title, request.label, request.items, current,
-                                       request.editable, &ok);
+        result = QInputDialog::getItem(
+            parentWidget(parent), request.title, request.label, request.items, current, request.editable, &ok);
     }
     if (ok && answer)
         *answer = result;

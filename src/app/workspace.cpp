@@ -108,8 +108,8 @@ bool openWorkspace()
 
     if (!QFileInfo::exists(legacy)) {
         QDir rootDir(root);
-        const QFileInfoList folders =
-            rootDir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        const QFileInfoList folders
+            = rootDir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
         for (const QFileInfo &info : folders) {
             qDebug() << "info.filePath()" << info.filePath();
             const QString ini = QDir(info.filePath()).filePath(QStringLiteral("account.ini"));
@@ -130,8 +130,8 @@ bool openWorkspace()
     if (QFileInfo(s.dataFolder).isDir()) {
         s.dataFolder = Utils::withTrailingSlash(s.dataFolder);
         s.cfgFolder = Utils::withTrailingSlash(QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Cfg")));
-        s.accountSettings = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"),
-                                                        QSettings::IniFormat);
+        s.accountSettings
+            = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"), QSettings::IniFormat);
         s.account = s.accountSettings->value(QStringLiteral("account")).toString();
         qDebug() << "account" << s.account;
         qDebug() << "dataFolder" << s.dataFolder;
@@ -142,8 +142,7 @@ bool openWorkspace()
             s.accountSettings->setValue(QStringLiteral("productFolder"), s.productFolder);
             s.accountSettings->sync();
         } else {
-            s.productFolder =
-                s.accountSettings->value(QStringLiteral("productFolder"), defaultProducts).toString();
+            s.productFolder = s.accountSettings->value(QStringLiteral("productFolder"), defaultProducts).toString();
         }
         s.productFolder = Utils::withTrailingSlash(s.productFolder);
         qDebug() << "productsFolder" << s.productFolder;
@@ -156,11 +155,10 @@ bool openWorkspace()
         QDir().rmdir(*it);
 
     Interaction::critical(nullptr, QStringLiteral("Ulvo"),
-                          QCoreApplication::translate("Workspace", "Unable to open account.\nFolder does not exist: ")
-                              + s.dataFolder
-                              + QCoreApplication::translate(
-                                  "Workspace", "\n\n Re-run the installer or selecte a valid folder on re-starting"),
-                          Interaction::Ok);
+        QCoreApplication::translate("Workspace", "Unable to open account.\nFolder does not exist: ") + s.dataFolder
+            + QCoreApplication::translate(
+                "Workspace", "\n\n Re-run the installer or selecte a valid folder on re-starting"),
+        Interaction::Ok);
     settings.remove(QStringLiteral("DataFolder"));
     settings.remove(QStringLiteral("accountName"));
     settings.remove(QStringLiteral("rootFolder"));
@@ -182,18 +180,36 @@ QSettings &accountSettings()
     if (!s.accountSettings) {
         // Without an open account there is no account.ini to write to; a settings object on a
         // path that is never synced keeps callers safe.
-        s.accountSettings = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"),
-                                                        QSettings::IniFormat);
+        s.accountSettings
+            = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"), QSettings::IniFormat);
     }
     return *s.accountSettings;
 }
 
-QString rootFolder() { return state().rootFolder; }
-QString accountName() { return state().accountName; }
-QString dataFolder() { return state().dataFolder; }
-QString cfgFolder() { return state().cfgFolder; }
-QString productFolder() { return state().productFolder; }
-QString account() { return state().account; }
+QString rootFolder()
+{
+    return state().rootFolder;
+}
+QString accountName()
+{
+    return state().accountName;
+}
+QString dataFolder()
+{
+    return state().dataFolder;
+}
+QString cfgFolder()
+{
+    return state().cfgFolder;
+}
+QString productFolder()
+{
+    return state().productFolder;
+}
+QString account()
+{
+    return state().account;
+}
 
 QString logFolder()
 {
@@ -204,14 +220,14 @@ QString accountFolder(const QString &accountName)
 {
     const QString ini = QDir(rootFolder()).filePath(accountName + QStringLiteral("/account.ini"));
     if (!QFileInfo::exists(ini)) {
-        Interaction::critical(nullptr, QStringLiteral("Ulvo"),
-                              QCoreApplication::translate("Workspace", "File does not exist: ") + ini);
+        Interaction::critical(
+            nullptr, QStringLiteral("Ulvo"), QCoreApplication::translate("Workspace", "File does not exist: ") + ini);
         return QString();
     }
     QSettings settings(ini, QSettings::IniFormat);
-    const QString products = settings.value(QStringLiteral("productFolder"),
-                                            QFileInfo(ini).absolutePath() + QStringLiteral("/Products/"))
-                                 .toString();
+    const QString products
+        = settings.value(QStringLiteral("productFolder"), QFileInfo(ini).absolutePath() + QStringLiteral("/Products/"))
+              .toString();
     return Utils::withTrailingSlash(parentFolder(products));
 }
 

@@ -20,13 +20,13 @@ QSettings &appSettings();
 // account.ini of the open account (INI format).
 QSettings &accountSettings();
 
-QString rootFolder();   // absolute, as stored under "rootFolder"
-QString accountName();  // folder name of the open account inside the root folder
-QString dataFolder();   // the account folder, ending in "/"
-QString cfgFolder();    // "Cfg/" inside the account folder
+QString rootFolder(); // absolute, as stored under "rootFolder"
+QString accountName(); // folder name of the open account inside the root folder
+QString dataFolder(); // the account folder, ending in "/"
+QString cfgFolder(); // "Cfg/" inside the account folder
 QString productFolder(); // the catalogue folder, ending in "/"
-QString account();      // the account's e-mail identity ("account" in account.ini)
-QString logFolder();    // "logs" inside the root folder
+QString account(); // the account's e-mail identity ("account" in account.ini)
+QString logFolder(); // "logs" inside the root folder
 
 // Folder of the account with the given name inside the root folder, taken from the
 // "productFolder" of its account.ini; empty (after telling the user) when it has none.

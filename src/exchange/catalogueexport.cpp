@@ -1,7 +1,7 @@
 #include "exchange/catalogueexport.h"
 
-#include "app/workspace.h"
 #include "app/utils.h"
+#include "app/workspace.h"
 #include "exchange/ziputils.h"
 
 #include <QCoreApplication>
@@ -85,7 +85,7 @@ void storeCheckBoxSettings(bool excludePriceChanges, bool includeSettings)
 }
 
 bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, const QString &productFolder,
-                        const Selection &selection, QString *errorText)
+    const Selection &selection, QString *errorText)
 {
     const auto fail = [errorText]() {
         if (errorText)
@@ -102,7 +102,7 @@ bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, cons
 
     // A catalogue file kept inside one of the packed folders is never packed into its successor.
     const auto ownName = [&target](const QString &folder) {
-        return target.startsWith(folder + QLatin1Char('/')) ? QStringList{QFileInfo(target).fileName()}
+        return target.startsWith(folder + QLatin1Char('/')) ? QStringList { QFileInfo(target).fileName() }
                                                             : QStringList();
     };
 

@@ -49,7 +49,7 @@ void storeCheckBoxSettings(bool excludePriceChanges, bool includeSettings);
 // the catalogue folder. On failure sets errorText and returns false; nothing is left behind and
 // an existing file at filePath is unchanged.
 bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, const QString &productFolder,
-                        const Selection &selection, QString *errorText);
+    const Selection &selection, QString *errorText);
 
 // The same for the open account.
 bool writeCatalogueFile(const QString &filePath, const Selection &selection, QString *errorText);

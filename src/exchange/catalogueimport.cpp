@@ -80,8 +80,7 @@ CatalogueImport::CatalogueImport(const QString &filePath)
     , m_productFolder(Utils::withTrailingSlash(QDir::cleanPath(Utils::productFolder())))
     , m_cfgFolder(Utils::cfgFolder())
     , m_account(Utils::account())
-{
-}
+{ }
 
 CatalogueImport::~CatalogueImport() = default;
 
@@ -126,8 +125,8 @@ CatalogueImport::UnpackStatus CatalogueImport::unpack()
     }
     const QStorageInfo storage(m_temporary->path());
     if (storage.isValid() && storage.bytesAvailable() >= 0 && claimed > quint64(storage.bytesAvailable())) {
-        qWarning() << "Catalogue file" << m_filePath << "claims" << claimed << "bytes; free:"
-                   << storage.bytesAvailable();
+        qWarning() << "Catalogue file" << m_filePath << "claims" << claimed
+                   << "bytes; free:" << storage.bytesAvailable();
         return UnpackStatus::TooLarge;
     }
 
@@ -238,8 +237,8 @@ QString CatalogueImport::destinationOf(const QString &itemPath) const
     return m_productFolder + itemPath.mid(kProductsPrefix.size());
 }
 
-CatalogueImport::ItemResult CatalogueImport::importItems(const QStringList &workList, bool excludePriceChanges,
-                                                         bool replace, QObject *parent)
+CatalogueImport::ItemResult CatalogueImport::importItems(
+    const QStringList &workList, bool excludePriceChanges, bool replace, QObject *parent)
 {
     ItemResult result;
     // Nothing unpacked, or no open catalogue to import into.
@@ -264,7 +263,7 @@ CatalogueImport::ItemResult CatalogueImport::importItems(const QStringList &work
                 result.stopped = true;
                 break;
             }
-            for (const char *sub : {"Ranges", "Prices", "Extras", "Extras/Prices"})
+            for (const char *sub : { "Ranges", "Prices", "Extras", "Extras/Prices" })
                 QDir().mkpath(product + QLatin1Char('/') + QLatin1String(sub));
         }
 
@@ -274,8 +273,8 @@ CatalogueImport::ItemResult CatalogueImport::importItems(const QStringList &work
             if (QFileInfo(source + kProductIni).isFile())
                 work.append(entry + kProductIni);
             if (!QFileInfo(destination).isDir() && !QDir().mkpath(destination)) {
-                Interaction::critical(parent, title,
-                                      tr("Failed to create :") + QFileInfo(destination.chopped(1)).fileName());
+                Interaction::critical(
+                    parent, title, tr("Failed to create :") + QFileInfo(destination.chopped(1)).fileName());
                 result.stopped = true;
                 break;
             }
@@ -361,18 +360,18 @@ void CatalogueImport::importSettings(QObject *parent)
     // Settings go only to the account they were made for; a file that names no account cannot
     // show that it was.
     if (fileAccount.isEmpty() || fileAccount != m_account) {
-        Interaction::information(
-            parent, tr("Import Settings Failed"),
-            tr("The import settings are for the account %1\nYour account is %2\nImport failed").arg(fileAccount, m_account));
+        Interaction::information(parent, tr("Import Settings Failed"),
+            tr("The import settings are for the account %1\nYour account is %2\nImport failed")
+                .arg(fileAccount, m_account));
         return;
     }
     const QString cfg = m_root + QStringLiteral("Cfg");
     if (!QFileInfo(cfg).isDir() || m_cfgFolder.isEmpty())
         return;
     if (Interaction::question(parent, tr("Ulvo"),
-                              tr("This import  includes quote, worksheet and other settings data.\n\nDo you want to "
-                                 "overwrite your current settings data?"),
-                              Interaction::Buttons(Interaction::Yes) | Interaction::No, Interaction::NoButton)
+            tr("This import  includes quote, worksheet and other settings data.\n\nDo you want to "
+               "overwrite your current settings data?"),
+            Interaction::Buttons(Interaction::Yes) | Interaction::No, Interaction::NoButton)
         != Interaction::Yes)
         return;
     if (!Utils::copyFolder(cfg, m_cfgFolder, true))

@@ -34,16 +34,16 @@ public:
     enum class UnpackStatus {
         Unpacked,
         NoTemporaryFolder, // the temporary folder could not be created
-        Unreadable,        // not a zip archive, damaged, or holding nothing
-        UnsafeEntries,     // an entry could lead outside the temporary folder
-        TooLarge,          // the claimed content does not fit in the temporary location
+        Unreadable, // not a zip archive, damaged, or holding nothing
+        UnsafeEntries, // an entry could lead outside the temporary folder
+        TooLarge, // the claimed content does not fit in the temporary location
     };
 
     // One item of the offered tree, in the order the file holds them (parents first).
     struct TreeEntry
     {
-        QString itemPath;   // "Products/", "Products/Roller/", "Products/Roller/Prices/Band A.csv"
-        QString name;       // shown name: folder name, or table name without ".csv"
+        QString itemPath; // "Products/", "Products/Roller/", "Products/Roller/Prices/Band A.csv"
+        QString name; // shown name: folder name, or table name without ".csv"
         QString parentPath; // empty for the top item
         bool folder = false;
     };
@@ -78,8 +78,8 @@ public:
     // The list grows while it is worked through (a product's "prod.ini", price settings).
     // Failures are shown through the interaction layer with `parent`; a folder that cannot be
     // created stops the import, other failures skip the item.
-    ItemResult importItems(const QStringList &workList, bool excludePriceChanges, bool replace,
-                           QObject *parent = nullptr);
+    ItemResult importItems(
+        const QStringList &workList, bool excludePriceChanges, bool replace, QObject *parent = nullptr);
 
     // The whole OK action: imports the items, tells the user the counts, stores the % price
     // changes choice and offers the settings. Returns true when something was imported and the

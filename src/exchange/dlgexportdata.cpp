@@ -47,11 +47,11 @@ DlgExportData::DlgExportData(QWidget *parent)
     instructions->setReadOnly(true);
     instructions->setHtml(QStringLiteral("<p>%1</p><p>%2</p><p>%3<b>%4</b>%5</p>")
                               .arg(tr("Exported Products will be packaged into a compressed cataloge file."),
-                                   tr("You can use this file as a backup or for exchanging data between different "
-                                      "instances of Ulvo Setup."),
-                                   tr("Select "), tr("Exclude % pice changes"),
-                                   tr(" if you are exporting a trade price list. This excludes any % price changes "
-                                      "and VAT.")));
+                                  tr("You can use this file as a backup or for exchanging data between different "
+                                     "instances of Ulvo Setup."),
+                                  tr("Select "), tr("Exclude % pice changes"),
+                                  tr(" if you are exporting a trade price list. This excludes any % price changes "
+                                     "and VAT.")));
     instructions->setMaximumHeight(120);
 
     auto *treeLabel = new QLabel(tr("Select the Products to export:"), this);
@@ -61,14 +61,14 @@ DlgExportData::DlgExportData(QWidget *parent)
         QStringLiteral("<p>%1</p><p>%2</p>")
             .arg(tr("Select if you are exporting a trade price list where users will apply their own % price changes "
                     "and VAT."),
-                 tr("Uncheck to include your % price change data (e.g Trade to Retail markup, discount &amp; VAT or "
-                    "Retail price % changes).")));
+                tr("Uncheck to include your % price change data (e.g Trade to Retail markup, discount &amp; VAT or "
+                   "Retail price % changes).")));
     chk_exportSettings->setToolTip(
         QStringLiteral("<p>%1</p><p>%2</p>")
             .arg(tr("Check to include your account settings. This includes Quote and Worksheets templates, logo and "
                     "your Mobile settings."),
-                 tr("Uncheck if to exclude your account settings e.g. if creating a product list for other Ulvo "
-                    "users.")));
+                tr("Uncheck if to exclude your account settings e.g. if creating a product list for other Ulvo "
+                   "users.")));
 
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(fileLabel);
@@ -119,8 +119,8 @@ DlgExportData::~DlgExportData()
 
 void DlgExportData::dataPath()
 {
-    const QString chosen = Interaction::saveFileName(this, tr("UlvoData Export File"), filePath_le->text(),
-                                                     tr("ulvo catalogue (*.ulz)"));
+    const QString chosen = Interaction::saveFileName(
+        this, tr("UlvoData Export File"), filePath_le->text(), tr("ulvo catalogue (*.ulz)"));
     if (chosen.isEmpty())
         return;
     m_filePath = QDir::toNativeSeparators(chosen);
@@ -139,7 +139,7 @@ void DlgExportData::okClicked()
 
     if (QFileInfo::exists(path)
         && Interaction::question(this, tr("Ulvo Export"), tr("Overwrite existing file ?\n") + m_filePath,
-                                 Interaction::Buttons(Interaction::Yes) | Interaction::No, Interaction::NoButton)
+               Interaction::Buttons(Interaction::Yes) | Interaction::No, Interaction::NoButton)
             != Interaction::Yes)
         return;
 

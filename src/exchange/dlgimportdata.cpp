@@ -38,9 +38,9 @@ DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
     chk_pcntChanges->setToolTip(
         QStringLiteral("<p>%1<br/>%2</p><p>%3</p>")
             .arg(tr("Check this if you importing a trade price list."),
-                 tr("Your existing % price changes will be applied."),
-                 tr("Uncheck if you are importing an exported catalogue that includes % price changes and you also "
-                    "want to import these.")));
+                tr("Your existing % price changes will be applied."),
+                tr("Uncheck if you are importing an exported catalogue that includes % price changes and you also "
+                   "want to import these.")));
     chk_Replace->setToolTip(tr("Check this to overwrite existing items with the same name."));
     btnOK->setDefault(true);
     btnOK->setAutoDefault(true);
@@ -65,7 +65,7 @@ DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
         fillTree();
     else
         Interaction::critical(parent ? static_cast<QObject *>(parent) : this, tr("Ulvo"),
-                              CatalogueImport::unpackErrorText(status, filePath));
+            CatalogueImport::unpackErrorText(status, filePath));
 
     connect(btnOK, &QPushButton::clicked, this, &DlgImportData::okClicked);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);

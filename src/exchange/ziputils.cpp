@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextCodec>
 #include <QSet>
+#include <QTextCodec>
 #include <QVector>
 
 #include <quazip/quazip.h>
@@ -111,9 +111,9 @@ quint32 unixPermissions(const QFileInfo &info)
     {
         QFile::Permission flag;
         quint32 bit;
-    } bits[] = {{QFile::ReadOwner, 0400}, {QFile::WriteOwner, 0200}, {QFile::ExeOwner, 0100},
-                {QFile::ReadGroup, 0040}, {QFile::WriteGroup, 0020}, {QFile::ExeGroup, 0010},
-                {QFile::ReadOther, 0004}, {QFile::WriteOther, 0002}, {QFile::ExeOther, 0001}};
+    } bits[] = { { QFile::ReadOwner, 0400 }, { QFile::WriteOwner, 0200 }, { QFile::ExeOwner, 0100 },
+        { QFile::ReadGroup, 0040 }, { QFile::WriteGroup, 0020 }, { QFile::ExeGroup, 0010 }, { QFile::ReadOther, 0004 },
+        { QFile::WriteOther, 0002 }, { QFile::ExeOther, 0001 } };
     quint32 mode = 0;
     for (const auto &b : bits) {
         if (info.permission(b.flag))
@@ -128,7 +128,9 @@ quint32 unixPermissions(const QFileInfo &info)
 class EntryWriter
 {
 public:
-    explicit EntryWriter(QuaZip *zip) : m_zip(zip) {}
+    explicit EntryWriter(QuaZip *zip)
+        : m_zip(zip)
+    { }
     ~EntryWriter()
     {
         if (m_deflateReady)
@@ -153,7 +155,8 @@ public:
             return false;
         if (!m_deflateReady) {
             m_deflateReady = deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, DeflateWindowBits,
-                                          DeflateMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+                                 DeflateMemLevel, Z_DEFAULT_STRATEGY)
+                == Z_OK;
             if (!m_deflateReady)
                 return false;
         } else if (deflateReset(&m_stream) != Z_OK) {
@@ -203,19 +206,19 @@ public:
 private:
     bool openEntry(const QFileInfo &source, const QString &entryName, int method, int level, bool raw, bool zip64)
     {
-        zip_fileinfo info{};
+        zip_fileinfo info {};
         // The local time of the last change (the current time when the source is gone), within
         // the years a zip header can hold.
         const QDateTime time = source.exists() ? source.lastModified() : QDateTime::currentDateTime();
         const QDate date = time.date();
         const QTime clock = time.time();
         if (date.year() < 1980) {
-            info.tmz_date = {0, 0, 0, 1, 0, 1980};
+            info.tmz_date = { 0, 0, 0, 1, 0, 1980 };
         } else if (date.year() > 2107) {
-            info.tmz_date = {58, 59, 23, 31, 11, 2107};
+            info.tmz_date = { 58, 59, 23, 31, 11, 2107 };
         } else {
-            info.tmz_date = {uInt(clock.second()), uInt(clock.minute()), uInt(clock.hour()), uInt(date.day()),
-                             uInt(date.month() - 1), uInt(date.year())};
+            info.tmz_date = { uInt(clock.second()), uInt(clock.minute()), uInt(clock.hour()), uInt(date.day()),
+                uInt(date.month() - 1), uInt(date.year()) };
         }
         const bool folder = entryName.endsWith(QLatin1Char('/'));
         const quint32 mode = (folder ? 0040000 : 0100000) | (source.exists() ? unixPermissions(source) : 0644);
@@ -230,14 +233,14 @@ private:
         else
             zipSetFlags(handle, ZIP_ENCODING_UTF8);
         const uLong versionMadeBy = (uLong(m_zip->getOsCode()) << 8) | 0x1e;
-        return zipOpenNewFileInZip4_64(handle, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                       level, raw ? 1 : 0, DeflateWindowBits, DeflateMemLevel, Z_DEFAULT_STRATEGY,
-                                       nullptr, 0, versionMadeBy, 0, zip64 ? 1 : 0)
+        return zipOpenNewFileInZip4_64(handle, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, method, level,
+                   raw ? 1 : 0, DeflateWindowBits, DeflateMemLevel, Z_DEFAULT_STRATEGY, nullptr, 0, versionMadeBy, 0,
+                   zip64 ? 1 : 0)
             == ZIP_OK;
     }
 
     QuaZip *m_zip;
-    z_stream m_stream{};
+    z_stream m_stream {};
     bool m_deflateReady = false;
     Bytef m_out[16384];
 };
@@ -248,7 +251,9 @@ private:
 class ArchiveBuffer : public QIODevice
 {
 public:
-    explicit ArchiveBuffer(QFileDevice *file) : m_file(file) {}
+    explicit ArchiveBuffer(QFileDevice *file)
+        : m_file(file)
+    { }
     ~ArchiveBuffer() override { close(); }
 
     bool open(OpenMode mode) override
@@ -333,7 +338,9 @@ class Packer
 {
 public:
     Packer(QuaZip *zip, const QStringList &exclusions, const QSet<QString> &ownFiles)
-        : m_writer(zip), m_rule(exclusions), m_ownFiles(ownFiles)
+        : m_writer(zip)
+        , m_rule(exclusions)
+        , m_ownFiles(ownFiles)
     {
         for (const QString &path : ownFiles)
             m_ownNames.insert(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
@@ -416,7 +423,7 @@ QSet<QString> ownFilesOf(const QuaZip *zip)
 // own reader also files every name it reads in lookup tables, which grow with the archive.)
 bool currentEntry(QuaZip *zip, QuaZipFileInfo64 *info)
 {
-    unz_file_info64 raw{};
+    unz_file_info64 raw {};
     if (unzGetCurrentFileInfo64(zip->getUnzFile(), &raw, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
     QByteArray name(int(raw.size_filename), Qt::Uninitialized);
@@ -456,8 +463,9 @@ bool extractCurrent(QuaZip *zip, const QuaZipFileInfo64 &info, const QString &de
         const QFile::Permissions permissions = info.getPermissions();
         if (permissions != 0) {
             // The owner keeps the right to fill and clean up the folder.
-            QFile::setPermissions(destination, permissions | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                   | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+            QFile::setPermissions(destination,
+                permissions | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                    | QFile::WriteUser | QFile::ExeUser);
         }
         return true;
     }
@@ -496,8 +504,8 @@ bool extractCurrent(QuaZip *zip, const QuaZipFileInfo64 &info, const QString &de
 
 } // namespace
 
-bool ZipUtils::compressFolder(const QString &archive, const QString &folder, bool recursive,
-                              const QStringList &exclusions)
+bool ZipUtils::compressFolder(
+    const QString &archive, const QString &folder, bool recursive, const QStringList &exclusions)
 {
     const QString archivePath = absoluteClean(archive);
     QDir().mkpath(QFileInfo(archivePath).absolutePath());
@@ -516,7 +524,7 @@ bool ZipUtils::compressFolder(const QString &archive, const QString &folder, boo
         QuaZip zip(&buffer);
         if (!zip.open(QuaZip::mdCreate))
             return false;
-        Packer packer(&zip, exclusions, {archivePath, absoluteClean(pending.file().fileName())});
+        Packer packer(&zip, exclusions, { archivePath, absoluteClean(pending.file().fileName()) });
         ok = packer.packFolder(root, QString(), recursive);
         zip.close();
         ok = ok && zip.getZipError() == ZIP_OK;
@@ -525,8 +533,8 @@ bool ZipUtils::compressFolder(const QString &archive, const QString &folder, boo
     return ok && buffer.isComplete() && pending.commit();
 }
 
-bool ZipUtils::compressSubFolder(QuaZip *zip, const QString &current, const QString &root, bool recursive,
-                                 const QStringList &exclusions)
+bool ZipUtils::compressSubFolder(
+    QuaZip *zip, const QString &current, const QString &root, bool recursive, const QStringList &exclusions)
 {
     const QFileInfo folder(absoluteClean(current));
     if (!isOpenForWriting(zip) || !folder.isDir())

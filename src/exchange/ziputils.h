@@ -27,12 +27,12 @@ public:
     // Packs the folder into a new archive. The archive is written under a temporary name next to
     // it and moved into place only when complete, so on failure an existing file at that path is
     // left as it was and no partial archive remains.
-    static bool compressFolder(const QString &archive, const QString &folder, bool recursive,
-                               const QStringList &exclusions = QStringList());
+    static bool compressFolder(
+        const QString &archive, const QString &folder, bool recursive, const QStringList &exclusions = QStringList());
     // Adds the folder `current` to an archive open for writing, with entry names relative to
     // `root`. The archive's own file is never packed.
     static bool compressSubFolder(QuaZip *zip, const QString &current, const QString &root, bool recursive,
-                                  const QStringList &exclusions = QStringList());
+        const QStringList &exclusions = QStringList());
     // Adds one file to an archive open for writing under the given entry name.
     static bool compressFile(QuaZip *zip, const QString &source, const QString &entryName);
 

@@ -64,8 +64,7 @@ bool syncSettings(CatalogueIni &settings, QString *errorText)
 
 CatalogueActions::CatalogueActions(const Catalogue &catalogue)
     : m_catalogue(catalogue)
-{
-}
+{ }
 
 CatalogueActions::CreateResult CatalogueActions::createProduct(const QString &name, QString *errorText) const
 {
@@ -75,7 +74,7 @@ CatalogueActions::CreateResult CatalogueActions::createProduct(const QString &na
     if (QFileInfo::exists(withoutSlash(folder)))
         return CreateResult::Exists;
     QDir dir;
-    for (const char *sub : {"Ranges", "Prices", "Extras"}) {
+    for (const char *sub : { "Ranges", "Prices", "Extras" }) {
         if (!dir.mkpath(folder + QLatin1String(sub))) {
             setError(errorText, tr("Cannot create %1").arg(folder + QLatin1String(sub)));
             return CreateResult::Failed;
@@ -124,8 +123,8 @@ bool CatalogueActions::removeBand(const QString &product, const QString &band, Q
     return syncSettings(settings, errorText);
 }
 
-bool CatalogueActions::renameBand(const QString &product, const QString &from, const QString &to,
-                                  QString *errorText) const
+bool CatalogueActions::renameBand(
+    const QString &product, const QString &from, const QString &to, QString *errorText) const
 {
     if (!Catalogue::isValidName(to, errorText))
         return false;
@@ -143,13 +142,12 @@ bool CatalogueActions::createTable(const QString &path, const QString &headingRo
         return false;
     }
     int code = 0;
-    return CsvFile::writeText(path, CsvFile::formatHeaderRow(headingRow.split(QLatin1Char(',')))
-                                        + CsvFile::platformLineEnd(),
-                              errorText, &code);
+    return CsvFile::writeText(path,
+        CsvFile::formatHeaderRow(headingRow.split(QLatin1Char(','))) + CsvFile::platformLineEnd(), errorText, &code);
 }
 
-bool CatalogueActions::renameRangeSet(const QString &product, const QString &from, const QString &to,
-                                      QString *errorText) const
+bool CatalogueActions::renameRangeSet(
+    const QString &product, const QString &from, const QString &to, QString *errorText) const
 {
     if (!Catalogue::isValidName(to, errorText))
         return false;
@@ -171,8 +169,8 @@ bool CatalogueActions::removeRangeSet(const QString &product, const QString &nam
     return syncSettings(notes, errorText);
 }
 
-bool CatalogueActions::renameExtrasGroup(const QString &product, const QString &from, const QString &to,
-                                         QString *errorText) const
+bool CatalogueActions::renameExtrasGroup(
+    const QString &product, const QString &from, const QString &to, QString *errorText) const
 {
     if (!Catalogue::isValidName(to, errorText))
         return false;
@@ -219,8 +217,8 @@ CatalogueActions::GroupInfo CatalogueActions::groupInfo(const QString &product, 
     return info;
 }
 
-bool CatalogueActions::setGroupInfo(const QString &product, const QString &group, const GroupInfo &info,
-                                    QString *errorText) const
+bool CatalogueActions::setGroupInfo(
+    const QString &product, const QString &group, const GroupInfo &info, QString *errorText) const
 {
     CsvFile groups(m_catalogue.groupIndexFile(product), Catalogue::groupIndexHeader());
     if (groups.columnCount() < 4) {

@@ -27,12 +27,12 @@ public:
     // Creates a new table file holding only its heading row; fails when the file exists.
     bool createTable(const QString &path, const QString &headingRow, QString *errorText = nullptr) const;
 
-    bool renameRangeSet(const QString &product, const QString &from, const QString &to,
-                        QString *errorText = nullptr) const;
+    bool renameRangeSet(
+        const QString &product, const QString &from, const QString &to, QString *errorText = nullptr) const;
     bool removeRangeSet(const QString &product, const QString &name, QString *errorText = nullptr) const;
 
-    bool renameExtrasGroup(const QString &product, const QString &from, const QString &to,
-                           QString *errorText = nullptr) const;
+    bool renameExtrasGroup(
+        const QString &product, const QString &from, const QString &to, QString *errorText = nullptr) const;
     bool removeExtrasGroup(const QString &product, const QString &name, QString *errorText = nullptr) const;
 
     // The row of an extras group in the group index ("_info.csv").
@@ -43,8 +43,8 @@ public:
         QString notes;
     };
     GroupInfo groupInfo(const QString &product, const QString &group) const;
-    bool setGroupInfo(const QString &product, const QString &group, const GroupInfo &info,
-                      QString *errorText = nullptr) const;
+    bool setGroupInfo(
+        const QString &product, const QString &group, const GroupInfo &info, QString *errorText = nullptr) const;
 
     // Whether new range sets of a product get the pattern columns ("Pattern Direction",
     // "Turnable"): products whose name holds the word "roller" in lower case.

@@ -31,8 +31,8 @@ QString nameValidatorPattern()
     return QStringLiteral("[\\w\\d\\- \\&\\,]{0,220}");
 }
 
-GetInputStringDialog::GetInputStringDialog(QWidget *parent, const QString &title, const QString &label,
-                                           const QString &text)
+GetInputStringDialog::GetInputStringDialog(
+    QWidget *parent, const QString &title, const QString &label, const QString &text)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("GetInputStringDialog"));
@@ -68,11 +68,10 @@ DlgNewProduct::DlgNewProduct(QWidget *parent)
     m_name->setValidator(nameValidator(m_name));
     m_name->setMaxLength(220);
     m_name->setMinimumWidth(320);
-    m_name->setToolTip(
-        tr("<html><p>Name the product as your surveyors know it.</p>"
-           "<p>Include the word <b>Roller</b> in the name of a roller blind product and the word "
-           "<b>Vertical</b> in the name of a vertical blind product, so that Ulvo Mobile offers the "
-           "options that belong to them.</p></html>"));
+    m_name->setToolTip(tr("<html><p>Name the product as your surveyors know it.</p>"
+                          "<p>Include the word <b>Roller</b> in the name of a roller blind product and the word "
+                          "<b>Vertical</b> in the name of a vertical blind product, so that Ulvo Mobile offers the "
+                          "options that belong to them.</p></html>"));
     layout->addWidget(m_name);
     addButtons(this, layout);
 }
@@ -82,8 +81,7 @@ QString DlgNewProduct::name() const
     return m_name->text().simplified();
 }
 
-GetInputMultiLine::GetInputMultiLine(QWidget *parent, const QString &title, const QString &label,
-                                     const QString &text)
+GetInputMultiLine::GetInputMultiLine(QWidget *parent, const QString &title, const QString &label, const QString &text)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("GetInputMultiLine"));
@@ -102,8 +100,7 @@ QString GetInputMultiLine::text() const
     return m_edit->toPlainText();
 }
 
-GetInputMultiLineStringDialog::GetInputMultiLineStringDialog(QWidget *parent, const QString &title,
-                                                             const QString &text)
+GetInputMultiLineStringDialog::GetInputMultiLineStringDialog(QWidget *parent, const QString &title, const QString &text)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("GetInputMultiLineStringDialog"));

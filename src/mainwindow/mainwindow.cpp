@@ -85,9 +85,18 @@ struct Quiet
 };
 } // namespace
 
-QString MainWindow::rangesHeaderWithPattern() { return s_rangesHeaderWithPattern; }
-QString MainWindow::rangesHeader() { return s_rangesHeader; }
-QString MainWindow::extrasHeader() { return s_extrasHeader; }
+QString MainWindow::rangesHeaderWithPattern()
+{
+    return s_rangesHeaderWithPattern;
+}
+QString MainWindow::rangesHeader()
+{
+    return s_rangesHeader;
+}
+QString MainWindow::extrasHeader()
+{
+    return s_extrasHeader;
+}
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -181,16 +190,17 @@ void MainWindow::makeConnections()
     connect(ui->action("actionOpen_website"), &QAction::triggered, this, &MainWindow::openWebSite);
     connect(ui->action("actionSend_email_to_Ulvo_Support"), &QAction::triggered, this, &MainWindow::emailSupport);
 
-    connect(ui->cbTradeRetail, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::cbTradeRetailChanged);
-    for (DoubleSpinBox *box : {ui->sbDiscount, ui->sbMarkup, ui->sbAllBands})
+    connect(
+        ui->cbTradeRetail, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::cbTradeRetailChanged);
+    for (DoubleSpinBox *box : { ui->sbDiscount, ui->sbMarkup, ui->sbAllBands })
         connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &MainWindow::onSpinboxAllChanged);
     connect(ui->chkVAT, &QCheckBox::clicked, this, &MainWindow::onSpinboxAllChanged);
-    for (DoubleSpinBox *box : {ui->sbCurrentBand, ui->sbSection1, ui->sbSection2, ui->sbSection3})
+    for (DoubleSpinBox *box : { ui->sbCurrentBand, ui->sbSection1, ui->sbSection2, ui->sbSection3 })
         connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &MainWindow::onSpinboxPriceChanged);
     // Every pricing box is undoable, the band panel's mark-up included, so that undo treats
     // all percentages alike.
-    for (DoubleSpinBox *box : {ui->sbDiscount, ui->sbMarkup, ui->sbAllBands, ui->sbCurrentBand, ui->sbSection1,
-                               ui->sbSection2, ui->sbSection3, ui->sbDiscount_Ex, ui->sbMarkup_Ex, ui->sbAll_Ex})
+    for (DoubleSpinBox *box : { ui->sbDiscount, ui->sbMarkup, ui->sbAllBands, ui->sbCurrentBand, ui->sbSection1,
+             ui->sbSection2, ui->sbSection3, ui->sbDiscount_Ex, ui->sbMarkup_Ex, ui->sbAll_Ex })
         connect(box, &DoubleSpinBox::doubleValueChanged, this, &MainWindow::onSpinBoxValueChanged);
     connect(ui->btnShowSections, &QPushButton::clicked, this, &MainWindow::onBtnShowSectionsClicked);
     connect(ui->btnChangeSections, &QPushButton::clicked, this, &MainWindow::onChangeSectionsClicked);
@@ -201,9 +211,10 @@ void MainWindow::makeConnections()
     connect(ui->cbRange_ex, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::onCbRange_exChanged);
     connect(ui->cbPriceTable, &QComboBox::currentTextChanged, this, &MainWindow::on_cbPriceTable_currentIndexChanged);
     connect(ui->extrasPriceTablesForm, &ExtrasPriceTablesForm::changedExtrasPriceTables, this,
-            &MainWindow::onChangedExtrasPriceTables);
+        &MainWindow::onChangedExtrasPriceTables);
     connect(ui->rbProductOptions, &QRadioButton::toggled, this, &MainWindow::on_rbProductOptions_clicked);
-    connect(ui->rangeInstructions_te, &QPlainTextEdit::textChanged, this, &MainWindow::on_rangeInstructions_te_textChanged);
+    connect(
+        ui->rangeInstructions_te, &QPlainTextEdit::textChanged, this, &MainWindow::on_rangeInstructions_te_textChanged);
     connect(ui->tblSupplier, &ProductTableView::rowSelected, this, &MainWindow::onTblProductRowSelected);
     connect(ui->tblExtras, &ExtrasTableView::rowSelected, this, &MainWindow::onTblExtrasRowSelected);
 
@@ -229,8 +240,8 @@ void MainWindow::makeConnections()
     connect(ui->btnDuplicateExtras, &QPushButton::clicked, this, &MainWindow::onBtnDuplicateExtrasClicked);
     connect(ui->btnDeleteExtrasRow, &QPushButton::clicked, this, &MainWindow::onBtnDeleteExtrasRowClicked);
     connect(ui->cbTradeRetail_Ex, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &MainWindow::cbTradeRetailChanged_Ex);
-    for (DoubleSpinBox *box : {ui->sbAll_Ex, ui->sbMarkup_Ex, ui->sbDiscount_Ex})
+        &MainWindow::cbTradeRetailChanged_Ex);
+    for (DoubleSpinBox *box : { ui->sbAll_Ex, ui->sbMarkup_Ex, ui->sbDiscount_Ex })
         connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &MainWindow::onSpinboxPriceChanged_Ex);
     connect(ui->chkVAT_Ex, &QCheckBox::clicked, this, &MainWindow::onSpinboxPriceChanged_Ex);
     connect(ui->excludeProduct_chk, &QCheckBox::clicked, this, &MainWindow::onExcludeChanged);
@@ -257,10 +268,10 @@ void MainWindow::makeConnections()
             markDirty(Prices);
             savePrices();
         } else if (dynamic_cast<const SupplierChangeCommand *>(command)
-                   || dynamic_cast<const ProductPasteCommand *>(command)) {
+            || dynamic_cast<const ProductPasteCommand *>(command)) {
             markDirty(Ranges);
         } else if (dynamic_cast<const ExtraChangeCommand *>(command)
-                   || dynamic_cast<const ExtrasPasteCommand *>(command)) {
+            || dynamic_cast<const ExtrasPasteCommand *>(command)) {
             markDirty(Extras);
         }
     });
@@ -291,8 +302,8 @@ void MainWindow::updateWindowTitle()
     QString accountName = Utils::appSettings().value(QStringLiteral("accountName")).toString();
     if (accountName == QLatin1String("UlvoData"))
         accountName.clear();
-    setWindowTitle(QStringLiteral("%1 V3 - %2 (%3)")
-                       .arg(QCoreApplication::applicationName(), accountName, Utils::account()));
+    setWindowTitle(
+        QStringLiteral("%1 V3 - %2 (%3)").arg(QCoreApplication::applicationName(), accountName, Utils::account()));
 }
 
 void MainWindow::setDefaultHeaders()
@@ -316,20 +327,20 @@ void MainWindow::reload()
 {
     const int index = ui->cbProducts->currentIndex();
     {
-        Quiet quiet({ui->cbProducts});
+        Quiet quiet({ ui->cbProducts });
         fillProducts();
     }
     m_dirty = None;
     QCoreApplication::processEvents();
     const int target = qBound(0, index, qMax(0, ui->cbProducts->count() - 1));
     onCbProductsChanged(target);
-    Quiet quiet({ui->cbProducts});
+    Quiet quiet({ ui->cbProducts });
     ui->cbProducts->setCurrentIndex(target);
 }
 
 void MainWindow::fillProducts()
 {
-    Quiet quiet({ui->cbProducts});
+    Quiet quiet({ ui->cbProducts });
     ui->cbProducts->clear();
     ui->cbProducts->addItems(Catalogue::current().products());
 }
@@ -447,9 +458,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         saveAll();
     if (m_dirty != None) {
         // Something could not be written (the user has been told why): closing now would lose it.
-        const auto answer = Interaction::question(
-            this, tr("Ulvo"), tr("Some of your changes could not be saved.\nClose and lose them?"),
-            Interaction::Yes | Interaction::No, Interaction::No);
+        const auto answer = Interaction::question(this, tr("Ulvo"),
+            tr("Some of your changes could not be saved.\nClose and lose them?"), Interaction::Yes | Interaction::No,
+            Interaction::No);
         if (answer != Interaction::Yes) {
             event->ignore();
             return;
@@ -488,8 +499,8 @@ void MainWindow::onCbProductsChanged(int index)
             m_currentProduct.isEmpty() ? QString() : Catalogue::current().extrasPricesFolder(m_currentProduct));
     ui->measure_form->load(m_currentProduct.isEmpty() ? QString() : Catalogue::current().productPath(m_currentProduct));
     const bool hasProduct = !m_currentProduct.isEmpty();
-    for (QWidget *w : {static_cast<QWidget *>(ui->removeProduct), static_cast<QWidget *>(ui->btnEditProduct),
-                       static_cast<QWidget *>(ui->excludeProduct_chk)})
+    for (QWidget *w : { static_cast<QWidget *>(ui->removeProduct), static_cast<QWidget *>(ui->btnEditProduct),
+             static_cast<QWidget *>(ui->excludeProduct_chk) })
         w->setEnabled(hasProduct);
 }
 
@@ -542,9 +553,9 @@ void MainWindow::onAddProduct()
     ui->cbProducts->setCurrentIndex(ui->cbProducts->findText(name));
     onCbProductsChanged(ui->cbProducts->currentIndex());
     Interaction::information(this, tr("New Product"),
-                             tr("Product %1 created\n\nYou must now add the prices, ranges and options/extras for "
-                                "this product")
-                                 .arg(name));
+        tr("Product %1 created\n\nYou must now add the prices, ranges and options/extras for "
+           "this product")
+            .arg(name));
 }
 
 void MainWindow::onEditProductClicked()
@@ -571,7 +582,7 @@ void MainWindow::onRemoveProduct()
     if (m_currentProduct.isEmpty())
         return;
     if (Interaction::question(this, tr("Confirm"), tr("Do you want to remove the product: %1?").arg(m_currentProduct),
-                              Interaction::Yes | Interaction::No)
+            Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return;
     const int oldIndex = ui->cbProducts->currentIndex();
@@ -595,11 +606,11 @@ void MainWindow::readProductExclusions()
     const bool hasProduct = !m_currentProduct.isEmpty();
     PriceSettings settings(Catalogue::current().priceSettingsFile(m_currentProduct));
     const bool excluded = hasProduct && settings.excludeProduct();
-    Quiet quiet({ui->excludeProduct_chk, ui->excludePriceBands_chk, ui->excludeRanges_chk});
+    Quiet quiet({ ui->excludeProduct_chk, ui->excludePriceBands_chk, ui->excludeRanges_chk });
     ui->excludeProduct_chk->setChecked(excluded);
     ui->excludePriceBands_chk->setChecked(hasProduct && settings.excludePriceBands());
-    ui->excludeRanges_chk->setChecked(hasProduct && !m_currentRanges.isEmpty()
-                                      && settings.rangeSetExcluded(m_currentRanges));
+    ui->excludeRanges_chk->setChecked(
+        hasProduct && !m_currentRanges.isEmpty() && settings.rangeSetExcluded(m_currentRanges));
     ui->excludePriceBands_chk->setEnabled(!excluded);
     ui->excludeRanges_chk->setEnabled(!excluded);
     ui->excludeExtrasGroup_chk->setEnabled(!excluded);
@@ -639,15 +650,15 @@ void MainWindow::onExcludeExtrasChanged()
 void MainWindow::onAction_Include_all(bool)
 {
     if (Interaction::question(this, tr("Ulvo"),
-                              tr("This uncheck all \"Exclude Product\" checkboxes.\n(All Products will be include in "
-                                 "the next upload)\n\nDo you want to continue?"),
-                              Interaction::Yes | Interaction::No)
+            tr("This uncheck all \"Exclude Product\" checkboxes.\n(All Products will be include in "
+               "the next upload)\n\nDo you want to continue?"),
+            Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return;
     Catalogue::current().includeAll();
     readProductExclusions();
     if (!m_currentExtrasGroup.isEmpty()) {
-        Quiet quiet({ui->excludeExtrasGroup_chk});
+        Quiet quiet({ ui->excludeExtrasGroup_chk });
         ui->excludeExtrasGroup_chk->setChecked(false);
     }
 }
@@ -655,7 +666,7 @@ void MainWindow::onAction_Include_all(bool)
 void MainWindow::onClearCatalogue()
 {
     if (Interaction::question(this, tr("Ulvo"), tr("Do you want to make a backup before clearing your catalogue?"),
-                              Interaction::Yes | Interaction::No)
+            Interaction::Yes | Interaction::No)
         == Interaction::Yes) {
         saveIfDirty();
         // Without the backup the user asked for, nothing is cleared.
@@ -663,15 +674,15 @@ void MainWindow::onClearCatalogue()
             return;
     }
     if (Interaction::question(this, tr("Ulvo"), tr("Clear your catalogue?\nThis will delete all your catalogue data."),
-                              Interaction::Yes | Interaction::No)
+            Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return;
     m_dirty = None;
     const QString folder = Catalogue::current().productFolder();
     if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QDir(folder).removeRecursively())
         Interaction::warning(this, tr("Ulvo"),
-                             tr("Failed to successfuly clear your catalogue.\nFiles may be open in another program "
-                                "or permissions problem"));
+            tr("Failed to successfuly clear your catalogue.\nFiles may be open in another program "
+               "or permissions problem"));
     QDir().mkpath(folder);
     fillProducts();
     ui->cbProducts->setCurrentIndex(ui->cbProducts->count() > 0 ? 0 : -1);
@@ -688,7 +699,7 @@ QString MainWindow::currentBand() const
 void MainWindow::onChangedPriceTables()
 {
     {
-        Quiet quiet({ui->cbPriceTable});
+        Quiet quiet({ ui->cbPriceTable });
         ui->cbPriceTable->clear();
         if (!m_currentProduct.isEmpty())
             ui->cbPriceTable->addItems(Catalogue::current().bands(m_currentProduct));
@@ -715,8 +726,8 @@ void MainWindow::showPriceTable(const QString &band)
     if (old)
         old->deleteLater();
     const QString context = m_currentProduct + QLatin1Char('/') + band;
-    for (DoubleSpinBox *box : {ui->sbAllBands, ui->sbDiscount, ui->sbMarkup, ui->sbSection1, ui->sbSection2,
-                               ui->sbSection3})
+    for (DoubleSpinBox *box :
+        { ui->sbAllBands, ui->sbDiscount, ui->sbMarkup, ui->sbSection1, ui->sbSection2, ui->sbSection3 })
         box->setContextKey(m_currentProduct);
     ui->sbCurrentBand->setContextKey(context);
     if (band.isEmpty() || m_currentProduct.isEmpty()) {
@@ -744,8 +755,8 @@ void MainWindow::showPriceTable(const QString &band)
     if (!showBase) {
         PriceSettings settings(catalogue.priceSettingsFile(m_currentProduct));
         const PricingValues all = settings.allBands();
-        m_priceModel->setPricing(all.trade, all.applyVat, all.discount, all.markup, all.change,
-                                 settings.bandChange(band));
+        m_priceModel->setPricing(
+            all.trade, all.applyVat, all.discount, all.markup, all.change, settings.bandChange(band));
         syncPriceControls();
     }
 }
@@ -759,7 +770,7 @@ void MainWindow::syncPriceControls()
     const bool wasLoading = m_loading;
     m_loading = true;
     {
-        Quiet quiet({ui->chkVAT, ui->sbAllBands, ui->sbCurrentBand, ui->sbMarkup, ui->sbDiscount});
+        Quiet quiet({ ui->chkVAT, ui->sbAllBands, ui->sbCurrentBand, ui->sbMarkup, ui->sbDiscount });
         ui->cbTradeRetail->setCurrentIndex(m_priceModel->tradeMode() ? 1 : 0);
         ui->sbDiscount->setValueQuietly(m_priceModel->discount());
         ui->sbMarkup->setValueQuietly(m_priceModel->markup());
@@ -783,7 +794,7 @@ void MainWindow::cbTradeRetailChanged(int index)
     if (m_loading || !m_priceModel)
         return;
     m_priceModel->setPricing(index == 1, ui->chkVAT->isChecked(), ui->sbDiscount->value(), ui->sbMarkup->value(),
-                             ui->sbAllBands->value(), ui->sbCurrentBand->value());
+        ui->sbAllBands->value(), ui->sbCurrentBand->value());
     savePriceSettings();
 }
 
@@ -801,7 +812,7 @@ void MainWindow::onSpinboxPriceChanged()
     if (m_loading || !m_priceModel)
         return;
     m_priceModel->setPricing(ui->cbTradeRetail->currentIndex() == 1, ui->chkVAT->isChecked(), ui->sbDiscount->value(),
-                             ui->sbMarkup->value(), ui->sbAllBands->value(), ui->sbCurrentBand->value());
+        ui->sbMarkup->value(), ui->sbAllBands->value(), ui->sbCurrentBand->value());
     savePriceSettings();
 }
 
@@ -832,8 +843,7 @@ void MainWindow::onSpinBoxValueChanged(DoubleSpinBox *box, double oldValue, doub
 void MainWindow::onPriceDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
     markDirty(Prices);
-    m_undoStack->push(
-        new ChangeCommand(ui->priceTableView, row, column, oldValue.toFloat(), newValue.toFloat()));
+    m_undoStack->push(new ChangeCommand(ui->priceTableView, row, column, oldValue.toFloat(), newValue.toFloat()));
     savePrices();
 }
 
@@ -851,8 +861,7 @@ void MainWindow::onChangeSectionsClicked(bool)
     DlgSections dialog(m_currentProduct, this);
     if (Interaction::exec(&dialog) == QDialog::Accepted && m_priceModel)
         emit m_priceModel->dataChanged(m_priceModel->index(0, 0),
-                                       m_priceModel->index(m_priceModel->rowCount() - 1,
-                                                           m_priceModel->columnCount() - 1));
+            m_priceModel->index(m_priceModel->rowCount() - 1, m_priceModel->columnCount() - 1));
 }
 
 void MainWindow::on_btnAddPriceTable_clicked()
@@ -876,16 +885,15 @@ void MainWindow::on_btnRemovePriceTable_clicked()
     if (band.isEmpty() || m_currentProduct.isEmpty())
         return;
     if (Interaction::question(this, tr("Confirm"),
-                              QStringLiteral("%1\"%2\"?").arg(tr("Do you want to remove price table"), band),
-                              Interaction::Yes | Interaction::No)
+            QStringLiteral("%1\"%2\"?").arg(tr("Do you want to remove price table"), band),
+            Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return;
     QString reason;
     if (!CatalogueActions(Catalogue::current()).removeBand(m_currentProduct, band, &reason)) {
         Interaction::warning(this, tr("Error"),
-                             QStringLiteral("%1%2\n%3")
-                                 .arg(tr("Failed to delete file: "),
-                                      Catalogue::current().bandFile(m_currentProduct, band), reason));
+            QStringLiteral("%1%2\n%3")
+                .arg(tr("Failed to delete file: "), Catalogue::current().bandFile(m_currentProduct, band), reason));
         // The file goes at the next save if it could not go now.
         m_pendingPriceTableDeletes << band;
     }
@@ -915,8 +923,8 @@ void MainWindow::on_btnEditPriceTable_clicked()
     onChangedPriceTables();
     ui->cbPriceTable->setCurrentIndex(ui->cbPriceTable->findText(name));
     Interaction::information(this, tr("Price Rename"),
-                             tr("You must also rename all items using price ") + QLatin1Char('"') + band
-                                 + QLatin1Char('"') + tr(" to ") + QLatin1Char('"') + name + QLatin1Char('"'));
+        tr("You must also rename all items using price ") + QLatin1Char('"') + band + QLatin1Char('"') + tr(" to ")
+            + QLatin1Char('"') + name + QLatin1Char('"'));
 }
 
 // --- Range sets ---
@@ -924,7 +932,7 @@ void MainWindow::on_btnEditPriceTable_clicked()
 void MainWindow::fillRangeSets(const QString &select)
 {
     {
-        Quiet quiet({ui->cbSupplier});
+        Quiet quiet({ ui->cbSupplier });
         ui->cbSupplier->clear();
         if (!m_currentProduct.isEmpty())
             ui->cbSupplier->addItems(Catalogue::current().rangeSets(m_currentProduct));
@@ -970,16 +978,16 @@ void MainWindow::onCbSupplierChanged(int index)
         old->deleteLater();
     sizeRangeColumns();
     // The row buttons wait for a selected row.
-    for (QPushButton *b : {ui->btnAddRow, ui->btnDeleteRow, ui->btnDuplicate})
+    for (QPushButton *b : { ui->btnAddRow, ui->btnDeleteRow, ui->btnDuplicate })
         b->setEnabled(false);
     const bool hasRanges = !m_currentRanges.isEmpty();
-    for (QPushButton *b : {ui->btnAppendSupplierRow, ui->btnRemoveSupplier, ui->btnEditSupplier})
+    for (QPushButton *b : { ui->btnAppendSupplierRow, ui->btnRemoveSupplier, ui->btnEditSupplier })
         b->setEnabled(hasRanges);
 
     const bool wasLoading = m_loading;
     m_loading = true;
     {
-        Quiet quiet({ui->excludeRanges_chk});
+        Quiet quiet({ ui->excludeRanges_chk });
         PriceSettings settings(Catalogue::current().priceSettingsFile(m_currentProduct));
         ui->excludeRanges_chk->setChecked(hasRanges && settings.rangeSetExcluded(m_currentRanges));
     }
@@ -1010,8 +1018,8 @@ void MainWindow::onAddSupplierClicked()
         return;
     }
     saveIfDirty();
-    const QString header =
-        CatalogueActions::hasPatternColumns(m_currentProduct) ? rangesHeaderWithPattern() : rangesHeader();
+    const QString header
+        = CatalogueActions::hasPatternColumns(m_currentProduct) ? rangesHeaderWithPattern() : rangesHeader();
     QDir().mkpath(catalogue.rangesFolder(m_currentProduct));
     QString reason;
     if (!CatalogueActions(catalogue).createTable(catalogue.rangeFile(m_currentProduct, name), header, &reason)) {
@@ -1033,7 +1041,7 @@ void MainWindow::onEditSupplierClicked()
     if (!CatalogueActions(Catalogue::current()).renameRangeSet(m_currentProduct, m_currentRanges, name, &reason)) {
         qWarning() << "Failed to rename" << m_currentRanges << reason;
         error(tr("Failed to rename") + QStringLiteral(" %1").arg(m_currentRanges) + tr(" to")
-              + QStringLiteral(" %1").arg(name));
+            + QStringLiteral(" %1").arg(name));
         return;
     }
     m_currentRanges.clear();
@@ -1045,7 +1053,7 @@ void MainWindow::onRemoveSupplierClicked()
     if (m_currentRanges.isEmpty())
         return;
     if (Interaction::question(this, tr("Confirm"), tr("Do you want to remove the %1 ranges?").arg(m_currentRanges),
-                              Interaction::Yes | Interaction::No)
+            Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return;
     const Catalogue catalogue = Catalogue::current();
@@ -1063,8 +1071,8 @@ void MainWindow::onRemoveSupplierClicked()
 void MainWindow::onSupplierDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
     markDirty(Ranges);
-    m_undoStack->push(new SupplierChangeCommand(ui->tabWidget_top, ui->tblSupplier, row, column, oldValue.toString(),
-                                                newValue.toString()));
+    m_undoStack->push(new SupplierChangeCommand(
+        ui->tabWidget_top, ui->tblSupplier, row, column, oldValue.toString(), newValue.toString()));
 }
 
 int MainWindow::selectedRow(QAbstractItemView *view) const
@@ -1127,9 +1135,18 @@ void MainWindow::deleteTableRow(QAbstractItemView *view, int flag, bool ranges)
     markDirty(flag);
 }
 
-void MainWindow::onBtnAddRowClicked() { insertTableRow(ui->tblSupplier, Ranges, false); }
-void MainWindow::onBtnDuplicateClicked() { insertTableRow(ui->tblSupplier, Ranges, true); }
-void MainWindow::onBtnDeleteRowClicked() { deleteTableRow(ui->tblSupplier, Ranges, true); }
+void MainWindow::onBtnAddRowClicked()
+{
+    insertTableRow(ui->tblSupplier, Ranges, false);
+}
+void MainWindow::onBtnDuplicateClicked()
+{
+    insertTableRow(ui->tblSupplier, Ranges, true);
+}
+void MainWindow::onBtnDeleteRowClicked()
+{
+    deleteTableRow(ui->tblSupplier, Ranges, true);
+}
 
 void MainWindow::onBtnAppendSupplierRowClicked()
 {
@@ -1142,7 +1159,7 @@ void MainWindow::onBtnAppendSupplierRowClicked()
 
 void MainWindow::onTblProductRowSelected()
 {
-    for (QPushButton *b : {ui->btnAddRow, ui->btnDeleteRow, ui->btnDuplicate})
+    for (QPushButton *b : { ui->btnAddRow, ui->btnDeleteRow, ui->btnDuplicate })
         b->setEnabled(true);
 }
 
@@ -1156,7 +1173,7 @@ QString MainWindow::extrasFolder() const
 void MainWindow::fillExtrasGroups(const QString &select)
 {
     {
-        Quiet quiet({ui->cbExtras});
+        Quiet quiet({ ui->cbExtras });
         ui->cbExtras->clear();
         if (!m_currentProduct.isEmpty())
             ui->cbExtras->addItems(Catalogue::current().extrasGroups(m_currentProduct));
@@ -1185,21 +1202,21 @@ void MainWindow::onCbExtrastChanged(int index)
     if (old)
         old->deleteLater();
     sizeColumns();
-    for (QPushButton *b : {ui->btnAddExtrasRow, ui->btnDeleteExtrasRow, ui->btnDuplicateExtras})
+    for (QPushButton *b : { ui->btnAddExtrasRow, ui->btnDeleteExtrasRow, ui->btnDuplicateExtras })
         b->setEnabled(false);
-    for (QWidget *w : {static_cast<QWidget *>(ui->btnAppendExtrasRow), static_cast<QWidget *>(ui->btnRemoveExtras),
-                       static_cast<QWidget *>(ui->btnEditExtras), static_cast<QWidget *>(ui->requiredOption_chk),
-                       static_cast<QWidget *>(ui->multipleOption_chk), static_cast<QWidget *>(ui->optionInstruction_le)})
+    for (QWidget *w : { static_cast<QWidget *>(ui->btnAppendExtrasRow), static_cast<QWidget *>(ui->btnRemoveExtras),
+             static_cast<QWidget *>(ui->btnEditExtras), static_cast<QWidget *>(ui->requiredOption_chk),
+             static_cast<QWidget *>(ui->multipleOption_chk), static_cast<QWidget *>(ui->optionInstruction_le) })
         w->setEnabled(hasGroup);
 
     const bool wasLoading = m_loading;
     m_loading = true;
     {
-        const CatalogueActions::GroupInfo info = hasGroup ? CatalogueActions(catalogue).groupInfo(
-                                                                m_currentProduct, m_currentExtrasGroup)
-                                                          : CatalogueActions::GroupInfo();
-        Quiet quiet({ui->requiredOption_chk, ui->multipleOption_chk, ui->optionInstruction_le,
-                     ui->excludeExtrasGroup_chk});
+        const CatalogueActions::GroupInfo info = hasGroup
+            ? CatalogueActions(catalogue).groupInfo(m_currentProduct, m_currentExtrasGroup)
+            : CatalogueActions::GroupInfo();
+        Quiet quiet(
+            { ui->requiredOption_chk, ui->multipleOption_chk, ui->optionInstruction_le, ui->excludeExtrasGroup_chk });
         ui->requiredOption_chk->setChecked(info.required);
         ui->multipleOption_chk->setChecked(info.multiple);
         ui->optionInstruction_le->setText(info.notes);
@@ -1207,7 +1224,7 @@ void MainWindow::onCbExtrastChanged(int index)
     }
     ui->extrasPrice_lbl->setText(hasGroup ? m_currentExtrasGroup + tr(" Prices") : QString());
     m_loading = wasLoading;
-    for (DoubleSpinBox *box : {ui->sbAll_Ex, ui->sbMarkup_Ex, ui->sbDiscount_Ex})
+    for (DoubleSpinBox *box : { ui->sbAll_Ex, ui->sbMarkup_Ex, ui->sbDiscount_Ex })
         box->setContextKey(m_currentProduct + QStringLiteral("/xg_") + m_currentExtrasGroup);
     syncExtrasPriceControls();
     ui->extrasPriceTablesForm->setExtrasGroup(m_currentExtrasGroup);
@@ -1222,7 +1239,7 @@ void MainWindow::syncExtrasPriceControls()
     const bool wasLoading = m_loading;
     m_loading = true;
     {
-        Quiet quiet({ui->chkVAT_Ex, ui->sbAll_Ex, ui->sbMarkup_Ex, ui->sbDiscount_Ex});
+        Quiet quiet({ ui->chkVAT_Ex, ui->sbAll_Ex, ui->sbMarkup_Ex, ui->sbDiscount_Ex });
         ui->cbTradeRetail_Ex->setCurrentIndex(m_extrasModel->tradeMode() ? 1 : 0);
         ui->sbDiscount_Ex->setValueQuietly(m_extrasModel->discount());
         ui->sbMarkup_Ex->setValueQuietly(m_extrasModel->markup());
@@ -1301,8 +1318,8 @@ void MainWindow::onRemoveExtraClicked()
     if (m_currentExtrasGroup.isEmpty())
         return;
     if (Interaction::question(this, tr("Confirm"),
-                              tr("Do you want to remove the Extras Group: %1?").arg(m_currentExtrasGroup),
-                              Interaction::Yes | Interaction::No)
+            tr("Do you want to remove the Extras Group: %1?").arg(m_currentExtrasGroup),
+            Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return;
     QString reason;
@@ -1333,9 +1350,18 @@ void MainWindow::onExtrasDataChanged(int row, int column, const QVariant &oldVal
     Utils::pushExtrasEdit(m_undoStack, ui->tabWidget_top, ui->tblExtras, row, column, oldValue, newValue);
 }
 
-void MainWindow::onBtnAddExtrasRowClicked() { insertTableRow(ui->tblExtras, Extras, false); }
-void MainWindow::onBtnDuplicateExtrasClicked() { insertTableRow(ui->tblExtras, Extras, true); }
-void MainWindow::onBtnDeleteExtrasRowClicked() { deleteTableRow(ui->tblExtras, Extras, false); }
+void MainWindow::onBtnAddExtrasRowClicked()
+{
+    insertTableRow(ui->tblExtras, Extras, false);
+}
+void MainWindow::onBtnDuplicateExtrasClicked()
+{
+    insertTableRow(ui->tblExtras, Extras, true);
+}
+void MainWindow::onBtnDeleteExtrasRowClicked()
+{
+    deleteTableRow(ui->tblExtras, Extras, false);
+}
 
 void MainWindow::onBtnAppendExtrasRowClicked()
 {
@@ -1348,7 +1374,7 @@ void MainWindow::onBtnAppendExtrasRowClicked()
 
 void MainWindow::onTblExtrasRowSelected()
 {
-    for (QPushButton *b : {ui->btnAddExtrasRow, ui->btnDeleteExtrasRow, ui->btnDuplicateExtras})
+    for (QPushButton *b : { ui->btnAddExtrasRow, ui->btnDeleteExtrasRow, ui->btnDuplicateExtras })
         b->setEnabled(true);
 }
 

@@ -60,10 +60,11 @@ void MainWindow::onImportData()
 {
     onActionSave();
     QSettings &settings = Utils::appSettings();
-    const QString folder =
-        settings.value(QStringLiteral("importDir"), settings.value(QStringLiteral("exportDir")).toString()).toString();
-    const QString file = Interaction::openFileName(this, tr("Select UlvoData Import File"), folder,
-                                                   tr("ulvo catalogue (*.ulz);; All files (*.*)"));
+    const QString folder
+        = settings.value(QStringLiteral("importDir"), settings.value(QStringLiteral("exportDir")).toString())
+              .toString();
+    const QString file = Interaction::openFileName(
+        this, tr("Select UlvoData Import File"), folder, tr("ulvo catalogue (*.ulz);; All files (*.*)"));
     if (file.isEmpty())
         return;
     settings.setValue(QStringLiteral("importDir"), QFileInfo(file).absolutePath());

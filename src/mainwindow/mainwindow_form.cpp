@@ -1,6 +1,6 @@
 // The widgets, menus, tool bar and shortcuts of the main window.
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/mainwindow_form.h"
+#include "mainwindow/mainwindow.h"
 
 #include "mainwindow/productmeasuresetc.h"
 #include "tables/doublespinbox.h"
@@ -28,8 +28,7 @@
 #include <QVBoxLayout>
 
 namespace {
-template <typename T>
-T *named(T *widget, const char *name)
+template <typename T> T *named(T *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -128,7 +127,7 @@ void MainWindow::setupForm()
     auto *pricingBox = named(new QGroupBox(tr("Selling prices"), ui->pricingPanel), "gbPricing");
     auto *pricingLayout = new QVBoxLayout(pricingBox);
     ui->cbTradeRetail = named(new QComboBox(pricingBox), "cbTradeRetail");
-    ui->cbTradeRetail->addItems({tr("Retail Prices"), tr("Trade to Retail")});
+    ui->cbTradeRetail->addItems({ tr("Retail Prices"), tr("Trade to Retail") });
     pricingLayout->addWidget(ui->cbTradeRetail);
     ui->stackTradeRetail = named(new QStackedWidget(pricingBox), "stackTradeRetail");
     auto *retailPage = named(new QWidget, "retailPage");
@@ -180,7 +179,7 @@ void MainWindow::setupForm()
     sectionsLayout->addWidget(new QLabel(tr("Section 3"), ui->gbSections), 2, 0);
     sectionsLayout->addWidget(ui->sbSection3, 2, 1);
     ui->btnChangeSections = button(ui->gbSections, "btnChangeSections", tr("Change Sections ..."),
-                                   tr("Change the maximum width and drop for each section."));
+        tr("Change the maximum width and drop for each section."));
     sectionsLayout->addWidget(ui->btnChangeSections, 3, 0, 1, 2);
     panelLayout->addWidget(ui->gbSections);
     panelLayout->addStretch();
@@ -198,7 +197,8 @@ void MainWindow::setupForm()
     ui->cbSupplier->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     rangesLabel->setBuddy(ui->cbSupplier);
     ui->btnAddSupplier = button(rangesTab, "btnAddSupplier", tr("Add ranges"), tr("Add a new set of ranges"));
-    ui->btnRemoveSupplier = button(rangesTab, "btnRemoveSupplier", tr("Remove ranges"), tr("Remove this set of ranges"));
+    ui->btnRemoveSupplier
+        = button(rangesTab, "btnRemoveSupplier", tr("Remove ranges"), tr("Remove this set of ranges"));
     ui->btnEditSupplier = button(rangesTab, "btnEditSupplier", tr("Edit ranges name"), tr("Rename this set of ranges"));
     ui->excludeRanges_chk = named(new QCheckBox(tr("Exclude Ranges"), rangesTab), "excludeRanges_chk");
     rangesRow->addWidget(rangesLabel);
@@ -216,7 +216,7 @@ void MainWindow::setupForm()
     ui->btnAppendSupplierRow = button(rangesTab, "btnAppendSupplierRow", tr("Add row"));
     ui->btnDuplicate = button(rangesTab, "btnDuplicate", tr("Duplicate"));
     ui->btnDeleteRow = button(rangesTab, "btnDeleteRow", tr("Delete row"));
-    for (QPushButton *b : {ui->btnAddRow, ui->btnAppendSupplierRow, ui->btnDuplicate, ui->btnDeleteRow})
+    for (QPushButton *b : { ui->btnAddRow, ui->btnAppendSupplierRow, ui->btnDuplicate, ui->btnDeleteRow })
         rangeButtons->addWidget(b);
     rangeButtons->addStretch();
     rangesLayout->addLayout(rangeButtons);
@@ -272,7 +272,8 @@ void MainWindow::setupForm()
     ui->btnAppendExtrasRow = button(groupsTab, "btnAppendExtrasRow", tr("Add row"));
     ui->btnDuplicateExtras = button(groupsTab, "btnDuplicateExtras", tr("Duplicate"));
     ui->btnDeleteExtrasRow = button(groupsTab, "btnDeleteExtrasRow", tr("Delete row"));
-    for (QPushButton *b : {ui->btnAddExtrasRow, ui->btnAppendExtrasRow, ui->btnDuplicateExtras, ui->btnDeleteExtrasRow})
+    for (QPushButton *b :
+        { ui->btnAddExtrasRow, ui->btnAppendExtrasRow, ui->btnDuplicateExtras, ui->btnDeleteExtrasRow })
         extrasButtons->addWidget(b);
     extrasButtons->addStretch();
     ui->requiredOption_chk = named(new QCheckBox(tr("Required"), groupsTab), "requiredOption_chk");
@@ -295,7 +296,7 @@ void MainWindow::setupForm()
     ui->extrasPrice_lbl->setWordWrap(true);
     extrasPanelLayout->addWidget(ui->extrasPrice_lbl);
     ui->cbTradeRetail_Ex = named(new QComboBox(extrasPanel), "cbTradeRetail_Ex");
-    ui->cbTradeRetail_Ex->addItems({tr("Retail Prices"), tr("Trade to Retail")});
+    ui->cbTradeRetail_Ex->addItems({ tr("Retail Prices"), tr("Trade to Retail") });
     extrasPanelLayout->addWidget(ui->cbTradeRetail_Ex);
     ui->stackTradeRetail_Ex = named(new QStackedWidget(extrasPanel), "stackTradeRetail_Ex");
     auto *retailPageEx = named(new QWidget, "retailPage_Ex");
@@ -342,7 +343,7 @@ void MainWindow::setupForm()
 void MainWindow::setupActions()
 {
     auto action = [this](const char *name, const QString &text, const QString &toolTip = QString(),
-                         const QString &icon = QString()) {
+                      const QString &icon = QString()) {
         auto *a = new QAction(text, this);
         a->setObjectName(QLatin1String(name));
         if (!toolTip.isEmpty())
@@ -355,37 +356,38 @@ void MainWindow::setupActions()
 
     QAction *save = action("actionSave", tr("&Save"), tr("Save Data"), QStringLiteral(":/images/save.png"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    QAction *exportData = action("actionExport_Data", tr("Export Catalogue..."), QString(),
-                                 QStringLiteral(":/images/export.png"));
-    QAction *importData = action("actionImport_Data", tr("Import Catalogue..."), QString(),
-                                 QStringLiteral(":/images/import.png"));
+    QAction *exportData
+        = action("actionExport_Data", tr("Export Catalogue..."), QString(), QStringLiteral(":/images/export.png"));
+    QAction *importData
+        = action("actionImport_Data", tr("Import Catalogue..."), QString(), QStringLiteral(":/images/import.png"));
     QAction *clear = action("actionClear_Catalogue", tr("Clear Catalogue..."));
-    QAction *includeAll =
-        action("action_Include_all", tr("&Include all products..."), tr("Include all prices and extras groups"));
+    QAction *includeAll
+        = action("action_Include_all", tr("&Include all products..."), tr("Include all prices and extras groups"));
     QAction *quit = action("actionQuit", tr("&Quit"), tr("Quit application"));
 
-    QAction *copy = action("actionCopy", tr("Copy"), tr("Copy displayed data to clipboard"),
-                           QStringLiteral(":/images/copy.png"));
+    QAction *copy
+        = action("actionCopy", tr("Copy"), tr("Copy displayed data to clipboard"), QStringLiteral(":/images/copy.png"));
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    QAction *paste = action("actionPaste", tr("Paste"), tr("Paste data, replacing current view."),
-                            QStringLiteral(":/images/paste.png"));
+    QAction *paste = action(
+        "actionPaste", tr("Paste"), tr("Paste data, replacing current view."), QStringLiteral(":/images/paste.png"));
     paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
 
     QAction *settings = action("actionSettings", tr("Settings"), tr("Settings for Ulvo Mobile, your account etc."),
-                               QStringLiteral(":/images/settings.png"));
+        QStringLiteral(":/images/settings.png"));
     QAction *editor = action("actionQuote_editor", tr("Quote/Worksheet &editor..."),
-                             tr("Edit the Quote and Worksheet Template"), QStringLiteral(":/images/editor.png"));
+        tr("Edit the Quote and Worksheet Template"), QStringLiteral(":/images/editor.png"));
     editor->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
     QAction *adjuster = action("actionPriceAdjuster", tr("Price Adjuster..."), tr("Price changes to multiple products"),
-                               QStringLiteral(":/images/priceadjuster.png"));
-    QAction *catalogueEditor = action("actionCatalogue_Editor", tr("Catalogue Editor..."), QString(),
-                                      QStringLiteral(":/images/catalogueeditor.png"));
-    QAction *upload = action("actionUpload", tr("Upload Products and Settings"), QString(),
-                             QStringLiteral(":/images/upload.png"));
+        QStringLiteral(":/images/priceadjuster.png"));
+    QAction *catalogueEditor = action(
+        "actionCatalogue_Editor", tr("Catalogue Editor..."), QString(), QStringLiteral(":/images/catalogueeditor.png"));
+    QAction *upload
+        = action("actionUpload", tr("Upload Products and Settings"), QString(), QStringLiteral(":/images/upload.png"));
     upload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     QAction *uploadCfg = action("actionUploadCfg", tr("Upload Settings Only"));
     QAction *downloadCfg = action("actionDownloadCfg", tr("Download your last uploaded Settings..."));
-    QAction *downloadProducts = action("actionDownload_Product_Data", tr("Download your last uploaded Product Data ..."));
+    QAction *downloadProducts
+        = action("actionDownload_Product_Data", tr("Download your last uploaded Product Data ..."));
     QAction *downloadExample = action("actionDownloadExample", tr("Download example product data..."));
     QAction *uploadV3 = action("actionUpload_V3_data_only", tr("Upload V3 data only"));
     QAction *uploadV2 = action("actionUpload_V2_data_only", tr("Upload V2 data only"));
@@ -474,7 +476,7 @@ void MainWindow::setupActions()
 
     // The functions behind these entries are not part of this program version yet: they are
     // shown, but cannot be chosen.
-    for (QAction *later : {exportData, importData, settings, editor, adjuster, catalogueEditor, upload, uploadCfg,
-                           downloadCfg, downloadProducts, downloadExample, about, copy, paste})
+    for (QAction *later : { exportData, importData, settings, editor, adjuster, catalogueEditor, upload, uploadCfg,
+             downloadCfg, downloadProducts, downloadExample, about, copy, paste })
         later->setEnabled(false);
 }

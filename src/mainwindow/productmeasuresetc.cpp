@@ -40,7 +40,7 @@ ProductMeasuresEtc::ProductMeasuresEtc(QWidget *parent)
 
     QLabel *intro = explanation(tr("Add measure types for this product to replace or in addition to the default "
                                    "measure types set in Settings, Mobile settings."),
-                                this);
+        this);
     intro->setObjectName(QStringLiteral("measuresIntro_lbl"));
     layout->addWidget(intro);
 
@@ -70,7 +70,7 @@ ProductMeasuresEtc::ProductMeasuresEtc(QWidget *parent)
     m_remove = new QPushButton(tr("Remove"), this);
     m_remove->setObjectName(QStringLiteral("btnRemoveMeasure"));
     setButtonImage(m_remove, QStringLiteral(":/images/remove.png"), QString());
-    for (QPushButton *button : {m_add, m_edit, m_remove}) {
+    for (QPushButton *button : { m_add, m_edit, m_remove }) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
@@ -81,7 +81,7 @@ ProductMeasuresEtc::ProductMeasuresEtc(QWidget *parent)
 
     QLabel *example = explanation(tr("e.g. Recess, Blind Size, Glass size.  You can also include the default measure "
                                      "types in the Settings, Mobile settings."),
-                                  this);
+        this);
     example->setObjectName(QStringLiteral("measuresExample_lbl"));
     layout->addWidget(example);
 

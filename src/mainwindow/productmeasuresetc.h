@@ -42,7 +42,7 @@ private:
     void showStored();
     void reportFailure(const QString &errorText);
 
-    ProductMeasures m_measures{QString()};
+    ProductMeasures m_measures { QString() };
     QStringListModel *m_model;
     QListView *m_list;
     QCheckBox *m_includeStd;

@@ -91,7 +91,7 @@ ExtrasPriceTablesForm::ExtrasPriceTablesForm(QWidget *parent)
     m_editButton->setObjectName(QStringLiteral("btnEditExtrasTable"));
     m_editButton->setToolTip(tr("Edit Extras Price Table name"));
     setButtonImage(m_editButton, QStringLiteral(":/images/edit.png"), tr("Rename"));
-    for (QPushButton *button : {m_addButton, m_removeButton, m_editButton}) {
+    for (QPushButton *button : { m_addButton, m_removeButton, m_editButton }) {
         button->setAutoDefault(false);
         bar->addWidget(button);
     }
@@ -106,7 +106,7 @@ ExtrasPriceTablesForm::ExtrasPriceTablesForm(QWidget *parent)
     // Named in full: they undo the edits of this table only, not those of the main window.
     m_undoAction->setToolTip(tr("Undo the last change of this Extras Price Table"));
     m_redoAction->setToolTip(tr("Redo the last undone change of this Extras Price Table"));
-    for (QToolButton *button : {m_undoButton, m_redoButton}) {
+    for (QToolButton *button : { m_undoButton, m_redoButton }) {
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         bar->addWidget(button);
     }
@@ -249,12 +249,10 @@ void ExtrasPriceTablesForm::updateDisplayedExtrasPrices()
     m_model->setPricing(pricing.trade, pricing.applyVat, pricing.discount, pricing.markup, pricing.change, 0);
 }
 
-void ExtrasPriceTablesForm::onPricesDataChanged(int row, int column, const QVariant &oldValue,
-                                                const QVariant &newValue)
+void ExtrasPriceTablesForm::onPricesDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
     m_clean = false;
-    m_undoStack->push(
-        new ExtrasPriceTableChangeCommand(m_table, row, column, oldValue.toFloat(), newValue.toFloat()));
+    m_undoStack->push(new ExtrasPriceTableChangeCommand(m_table, row, column, oldValue.toFloat(), newValue.toFloat()));
 }
 
 bool ExtrasPriceTablesForm::savePriceTable()
@@ -282,8 +280,8 @@ bool ExtrasPriceTablesForm::createPriceTable(const QString &name, bool overwrite
     }
     QString reason;
     if (!Catalogue::isValidName(name, &reason)) {
-        Interaction::critical(this, tr("Error"),
-                              tr("\"%1\" cannot be used as the name of an Extras Price Table.\n%2").arg(name, reason));
+        Interaction::critical(
+            this, tr("Error"), tr("\"%1\" cannot be used as the name of an Extras Price Table.\n%2").arg(name, reason));
         return false;
     }
     const QString file = m_folder + name + QStringLiteral(".csv");
@@ -336,8 +334,7 @@ void ExtrasPriceTablesForm::editPriceTableName()
         return;
     QString reason;
     if (!Catalogue::isValidName(newName, &reason)) {
-        Interaction::critical(
-            this, tr("Error"),
+        Interaction::critical(this, tr("Error"),
             tr("\"%1\" cannot be used as the name of an Extras Price Table.\n%2").arg(newName, reason));
         return;
     }
@@ -349,8 +346,8 @@ void ExtrasPriceTablesForm::editPriceTableName()
         return;
     }
     if (Interaction::question(this, tr("Confirm"),
-                              tr("You must also change any usage of this price table in the extras groups for this "
-                                 "product.\nContinue with rename?"))
+            tr("You must also change any usage of this price table in the extras groups for this "
+               "product.\nContinue with rename?"))
         != Interaction::Yes)
         return;
     // Unsaved edits go into the file before it is renamed.
@@ -377,9 +374,9 @@ void ExtrasPriceTablesForm::removePriceTable()
     if (name.isEmpty() || m_folder.isEmpty())
         return;
     if (Interaction::question(this, tr("Confirm"),
-                              tr("Do you want to delete the extras price table: %1?\nYou must also remove any usage "
-                                 "of this price table in the extras groups.")
-                                  .arg(name))
+            tr("Do you want to delete the extras price table: %1?\nYou must also remove any usage "
+               "of this price table in the extras groups.")
+                .arg(name))
         != Interaction::Yes)
         return;
     const QString file = m_folder + name + QStringLiteral(".csv");
@@ -416,8 +413,8 @@ void ExtrasPriceTablesForm::pastePriceTable()
         return;
     }
     if (!m_model || m_shownFile.isEmpty()) {
-        Interaction::critical(this, tr("Error"),
-                              tr("You must first create an Extras Price Table before pasting data."));
+        Interaction::critical(
+            this, tr("Error"), tr("You must first create an Extras Price Table before pasting data."));
         return;
     }
     const ClipboardText::PriceGridPaste grid

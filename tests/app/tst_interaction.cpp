@@ -46,12 +46,12 @@ private slots:
         QVERIFY(Interaction::getText(nullptr, QStringLiteral("Name"), QStringLiteral("Product"), &text));
         QCOMPARE(text, QStringLiteral("Roller"));
         QVERIFY(!Interaction::getText(nullptr, QStringLiteral("Name"), QStringLiteral("Product"), &text));
-        QCOMPARE(ui.messageTexts(), (QStringList{QStringLiteral("Sure?"), QStringLiteral("Again?")}));
+        QCOMPARE(ui.messageTexts(), (QStringList { QStringLiteral("Sure?"), QStringLiteral("Again?") }));
         QCOMPARE(ui.fileRequests().size(), 2);
         QObject dialog;
         ui.handleDialog([](QObject *) { return 1; });
         QCOMPARE(Interaction::exec(&dialog), 1);
-        QCOMPARE(ui.dialogClasses(), QStringList{QStringLiteral("QObject")});
+        QCOMPARE(ui.dialogClasses(), QStringList { QStringLiteral("QObject") });
     }
 
     void uninstallsItself()

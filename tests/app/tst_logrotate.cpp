@@ -45,7 +45,7 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"))
                      .match(line.left(18))
                      .hasMatch(),
-                 qPrintable(line));
+            qPrintable(line));
         QCOMPARE(line.mid(18), part);
     }
 
@@ -110,7 +110,7 @@ private slots:
             log.stream();
             numbers << Utils::appSettings().value(QStringLiteral("cyc"), 1).toInt();
         }
-        QCOMPARE(numbers, (QList<int>{3, 2, 1, 3}));
+        QCOMPARE(numbers, (QList<int> { 3, 2, 1, 3 }));
     }
 
     void unwritableFolderIsHarmless()

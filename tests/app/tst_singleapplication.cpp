@@ -47,14 +47,15 @@ private slots:
         QVERIFY(!alice.contains(QLatin1Char('/')));
         // Without User mode the user does not matter.
         QCOMPARE(SingleApplication::blockServerName(SingleApplication::ExcludeAppPath),
-                 SingleApplication::blockServerName(SingleApplication::ExcludeAppPath));
+            SingleApplication::blockServerName(SingleApplication::ExcludeAppPath));
     }
 
     void primaryServesValidMessagesAndDropsMalformedOnes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("valid");
-        const QString name = SingleApplication::blockServerName(SingleApplication::User | SingleApplication::ExcludeAppPath);
+        const QString name
+            = SingleApplication::blockServerName(SingleApplication::User | SingleApplication::ExcludeAppPath);
         const QByteArray good = SingleApplication::initMessage(name, 'R', 1);
         QByteArray wrongName = good;
         wrongName[0] = char(wrongName.at(0) ^ 1);
@@ -87,7 +88,8 @@ private slots:
             client.write(bytes);
             client.flush();
             // Let the primary read while we keep writing the large cases.
-            QTRY_VERIFY_WITH_TIMEOUT(client.bytesToWrite() == 0 || client.state() != QLocalSocket::ConnectedState, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                client.bytesToWrite() == 0 || client.state() != QLocalSocket::ConnectedState, 5000);
             QTest::qWait(50);
             client.disconnectFromServer();
         }

@@ -47,8 +47,7 @@ bool prepareWorkspace(const Home &home, QByteArray *output = nullptr)
 {
     QProcess prepare;
     prepare.setProcessEnvironment(home.environment(uniqueUser("prep")));
-    prepare.start(QStringLiteral(ULVO_PREPARE_EXECUTABLE),
-                  {QStringLiteral(ULVO_SOURCE_DIR "/data/UlvoData")});
+    prepare.start(QStringLiteral(ULVO_PREPARE_EXECUTABLE), { QStringLiteral(ULVO_SOURCE_DIR "/data/UlvoData") });
     if (!prepare.waitForFinished(30000))
         return false;
     if (output)
@@ -77,8 +76,8 @@ private slots:
         QCOMPARE(box.value(QStringLiteral("type")).toString(), QStringLiteral("critical"));
         QCOMPARE(box.value(QStringLiteral("title")).toString(), QStringLiteral("Ulvo"));
         QCOMPARE(box.value(QStringLiteral("text")).toString(),
-                 QStringLiteral("Unable to open account.\nFolder does not exist: ") + home.defaultRoot()
-                     + QStringLiteral("/UlvoData/\n\n Re-run the installer or selecte a valid folder on re-starting"));
+            QStringLiteral("Unable to open account.\nFolder does not exist: ") + home.defaultRoot()
+                + QStringLiteral("/UlvoData/\n\n Re-run the installer or selecte a valid folder on re-starting"));
 
         QSettings settings(home.settingsFile(), QSettings::IniFormat);
         QVERIFY(!settings.contains(QStringLiteral("rootFolder")));
@@ -94,8 +93,8 @@ private slots:
         QVERIFY(prepareWorkspace(home, &output));
         QVERIFY2(output.startsWith("Workspace prepared"), output.constData());
         const QString account = home.defaultRoot() + QStringLiteral("/UlvoData/");
-        for (const char *file : {"account.ini", "Cfg/values.cfg", "Cfg/valuesDesc.ini", "Cfg/quote.html",
-                                 "Cfg/quote.ini", "Cfg/job.html", "Cfg/job.ini"})
+        for (const char *file : { "account.ini", "Cfg/values.cfg", "Cfg/valuesDesc.ini", "Cfg/quote.html",
+                 "Cfg/quote.ini", "Cfg/job.html", "Cfg/job.ini" })
             QVERIFY2(QFileInfo::exists(account + QLatin1String(file)), file);
         QVERIFY(QFileInfo(account + QStringLiteral("Products")).isDir());
 
@@ -117,7 +116,7 @@ private slots:
 
         QProcess primary;
         primary.setProcessEnvironment(home.environment(user));
-        primary.start(QStringLiteral(ULVO_EXECUTABLE), {QStringLiteral("/tmp/first start.ulz")});
+        primary.start(QStringLiteral(ULVO_EXECUTABLE), { QStringLiteral("/tmp/first start.ulz") });
         QTRY_VERIFY_WITH_TIMEOUT(readAll(home.logFile()).contains("Started as primary instance"), 30000);
 
         // A first launch stores its argument under "imp" and does not open it.
@@ -125,11 +124,11 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("imp")).toString(), QStringLiteral("/tmp/first start.ulz"));
         QVERIFY(!readAll(home.logFile()).contains("openUlzFile"));
 
-        const QStringList paths{QStringLiteral("/tmp/Shop catalogue.ulz"), QStringLiteral("file:///tmp/Other.ulz")};
+        const QStringList paths { QStringLiteral("/tmp/Shop catalogue.ulz"), QStringLiteral("file:///tmp/Other.ulz") };
         for (const QString &path : paths) {
             QProcess second;
             second.setProcessEnvironment(home.environment(user));
-            second.start(QStringLiteral(ULVO_EXECUTABLE), {path});
+            second.start(QStringLiteral(ULVO_EXECUTABLE), { path });
             QVERIFY(second.waitForFinished(30000));
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
             QCOMPARE(second.exitCode(), 0);
@@ -154,7 +153,7 @@ private slots:
         QVERIFY(!other.waitForFinished(1500));
         QCOMPARE(readAll(home.logFile()).count("Started as primary instance"), 2);
 
-        for (QProcess *p : {&primary, &other}) {
+        for (QProcess *p : { &primary, &other }) {
             p->terminate();
             if (!p->waitForFinished(5000))
                 p->kill();

@@ -70,7 +70,8 @@ private slots:
 
         QVERIFY(Utils::replaceFile(file, dir.path() + QStringLiteral("/a/b/logo.png")));
         // A source that cannot be read leaves the destination as it was.
-        QVERIFY(!Utils::replaceFile(dir.path() + QStringLiteral("/none"), dir.path() + QStringLiteral("/a/b/logo.png")));
+        QVERIFY(
+            !Utils::replaceFile(dir.path() + QStringLiteral("/none"), dir.path() + QStringLiteral("/a/b/logo.png")));
         QCOMPARE(read(dir.path() + QStringLiteral("/a/b/logo.png")), QByteArray("png2"));
     }
 
@@ -140,12 +141,13 @@ private slots:
     void listings()
     {
         QTemporaryDir dir;
-        for (const char *name : {"b.csv", "A.csv", "c.txt", "Band 1.5.csv"})
+        for (const char *name : { "b.csv", "A.csv", "c.txt", "Band 1.5.csv" })
             write(dir.path() + QLatin1Char('/') + QLatin1String(name), "x");
         QDir().mkpath(dir.path() + QStringLiteral("/sub"));
-        QCOMPARE(Utils::listBaseNames(dir.path(), {QStringLiteral("*.csv")}),
-                 (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("Band 1.5")}));
-        QCOMPARE(Utils::listEntries(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("sub")});
+        QCOMPARE(Utils::listBaseNames(dir.path(), { QStringLiteral("*.csv") }),
+            (QStringList { QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("Band 1.5") }));
+        QCOMPARE(
+            Utils::listEntries(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot), QStringList { QStringLiteral("sub") });
     }
 
     void validEmail_data()

@@ -101,10 +101,10 @@ private slots:
         const Interaction::Message box = ui.lastMessage();
         QCOMPARE(box.kind, Interaction::Kind::Critical);
         QCOMPARE(box.title, QStringLiteral("Ulvo"));
-        const QString expectedFolder = withKeys ? ws.accountFolder()
-                                                : appData + QStringLiteral("/UlvoData/");
-        QCOMPARE(box.text, QStringLiteral("Unable to open account.\nFolder does not exist: ") + expectedFolder
-                               + QStringLiteral("\n\n Re-run the installer or selecte a valid folder on re-starting"));
+        const QString expectedFolder = withKeys ? ws.accountFolder() : appData + QStringLiteral("/UlvoData/");
+        QCOMPARE(box.text,
+            QStringLiteral("Unable to open account.\nFolder does not exist: ") + expectedFolder
+                + QStringLiteral("\n\n Re-run the installer or selecte a valid folder on re-starting"));
         QSettings settings;
         QVERIFY(!settings.contains(QStringLiteral("DataFolder")));
         QVERIFY(!settings.contains(QStringLiteral("accountName")));

@@ -61,7 +61,7 @@ class TestClipboardWindow : public QObject
     // A product "Roller" with what the test needs.
     void makeProduct()
     {
-        for (const char *sub : {"Prices", "Ranges", "Extras/Prices"})
+        for (const char *sub : { "Prices", "Ranges", "Extras/Prices" })
             QDir().mkpath(ws->productFolder() + QStringLiteral("Roller/") + QLatin1String(sub));
     }
 
@@ -75,8 +75,7 @@ class TestClipboardWindow : public QObject
 
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
 
-    template <typename T>
-    T *child(const char *name) const
+    template <typename T> T *child(const char *name) const
     {
         T *widget = window->findChild<T *>(QLatin1String(name));
         if (!widget)
@@ -114,10 +113,10 @@ class TestClipboardWindow : public QObject
                 const double a = actual.prices.at(r).at(c);
                 const double e = expected.prices.at(r).at(c);
                 QVERIFY2(qFuzzyCompare(1.0 + a, 1.0 + e),
-                         qPrintable(QStringLiteral("drop %1, width %2: %3 instead of %4")
-                                        .arg(expected.drops.at(r), expected.widths.at(c))
-                                        .arg(a)
-                                        .arg(e)));
+                    qPrintable(QStringLiteral("drop %1, width %2: %3 instead of %4")
+                                   .arg(expected.drops.at(r), expected.widths.at(c))
+                                   .arg(a)
+                                   .arg(e)));
             }
         }
         QCOMPARE(actualText, PriceGridFile::format(expected)); // written with two decimals
@@ -154,39 +153,35 @@ private slots:
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("warned");
-        QTest::newRow("mm sizes, separator column, totals row")
-            << "band_a_mm.tsv"
-            << ",1000,1200,1400,1600,1800,2000\n"
-               "1000,41.50,45.00,48.50,52.00,55.50,59.00\n"
-               "1250,45.88,50.25,54.62,59.00,63.38,67.75\n"
-               "1500,50.25,55.50,60.75,66.00,71.25,76.50\n"
-               "1750,54.62,60.75,66.88,73.00,79.12,85.25\n"
-               "2000,59.00,66.00,73.00,80.00,87.00,94.00\n"
-            << true;
-        QTest::newRow("cm sizes, thousands")
-            << "shutters_cm.tsv"
-            << ",600,750,900,1050,1200\n"
-               "1000,620.00,687.50,755.00,822.50,890.00\n"
-               "1250,687.50,771.88,856.25,940.62,1025.00\n"
-               "1500,755.00,856.25,957.50,1058.75,1160.00\n"
-               "1750,822.50,940.62,1058.75,1176.88,1234.50\n"
-               "2000,890.00,1025.00,1160.00,1295.00,1430.00\n"
-            << false;
-        QTest::newRow("inch sizes in quotes")
-            << "vertical_inches.tsv"
-            << ",1000,1200,1400,1600,1800,2000\n"
-               "1500,38.00,44.25,50.50,56.75,63.00,69.25\n"
-               "2000,47.50,53.75,60.00,66.25,72.50,78.75\n"
-               "2500,57.00,63.25,69.50,75.75,82.00,88.25\n"
-            << false;
-        QTest::newRow("size ranges, a POA cell")
-            << "roman_ranges.tsv"
-            << ",600,800,1000,1200,1400\n"
-               "1000,55.00,66.00,77.00,88.00,99.00\n"
-               "1500,69.75,80.75,91.75,102.75,113.75\n"
-               "2000,84.50,95.50,106.50,117.50,128.50\n"
-               "2500,99.25,110.25,121.25,132.25,0.00\n"
-            << true;
+        QTest::newRow("mm sizes, separator column, totals row") << "band_a_mm.tsv"
+                                                                << ",1000,1200,1400,1600,1800,2000\n"
+                                                                   "1000,41.50,45.00,48.50,52.00,55.50,59.00\n"
+                                                                   "1250,45.88,50.25,54.62,59.00,63.38,67.75\n"
+                                                                   "1500,50.25,55.50,60.75,66.00,71.25,76.50\n"
+                                                                   "1750,54.62,60.75,66.88,73.00,79.12,85.25\n"
+                                                                   "2000,59.00,66.00,73.00,80.00,87.00,94.00\n"
+                                                                << true;
+        QTest::newRow("cm sizes, thousands") << "shutters_cm.tsv"
+                                             << ",600,750,900,1050,1200\n"
+                                                "1000,620.00,687.50,755.00,822.50,890.00\n"
+                                                "1250,687.50,771.88,856.25,940.62,1025.00\n"
+                                                "1500,755.00,856.25,957.50,1058.75,1160.00\n"
+                                                "1750,822.50,940.62,1058.75,1176.88,1234.50\n"
+                                                "2000,890.00,1025.00,1160.00,1295.00,1430.00\n"
+                                             << false;
+        QTest::newRow("inch sizes in quotes") << "vertical_inches.tsv"
+                                              << ",1000,1200,1400,1600,1800,2000\n"
+                                                 "1500,38.00,44.25,50.50,56.75,63.00,69.25\n"
+                                                 "2000,47.50,53.75,60.00,66.25,72.50,78.75\n"
+                                                 "2500,57.00,63.25,69.50,75.75,82.00,88.25\n"
+                                              << false;
+        QTest::newRow("size ranges, a POA cell") << "roman_ranges.tsv"
+                                                 << ",600,800,1000,1200,1400\n"
+                                                    "1000,55.00,66.00,77.00,88.00,99.00\n"
+                                                    "1500,69.75,80.75,91.75,102.75,113.75\n"
+                                                    "2000,84.50,95.50,106.50,117.50,128.50\n"
+                                                    "2500,99.25,110.25,121.25,132.25,0.00\n"
+                                                 << true;
     }
 
     void supplierSheetsPasteIntoTheBand()
@@ -203,8 +198,9 @@ private slots:
         const QStringList warnings = messagesTitled(u(kErrorTitle));
         QCOMPARE(warnings.size(), warned ? 1 : 0);
         if (warned) {
-            QCOMPARE(warnings.first(), u("Invalid or not required data in the pasted table will be removed, please "
-                                         "check that the final table is correct"));
+            QCOMPARE(warnings.first(),
+                u("Invalid or not required data in the pasted table will be removed, please "
+                  "check that the final table is correct"));
         }
         // The view shows the pasted grid.
         auto *view = child<QTableView>("priceTableView");
@@ -219,10 +215,11 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("1000mm headings") << u("\t1000mm\t1200mm\n1500mm\t45\t50\n") << u(",1000,1200\n1500,45.00,50.00\n");
-        QTest::newRow("cm, range, inch size, pounds")
-            << u("\t120cm\t1001-1300\t\"1400 / 55.12\"\"\"\n1000\t\xc2\xa3" "1,234.50\t5\t6\n")
-            << u(",1200,1300,1400\n1000,1234.50,5.00,6.00\n");
+        QTest::newRow("1000mm headings") << u("\t1000mm\t1200mm\n1500mm\t45\t50\n")
+                                         << u(",1000,1200\n1500,45.00,50.00\n");
+        QTest::newRow("cm, range, inch size, pounds") << u("\t120cm\t1001-1300\t\"1400 / 55.12\"\"\"\n1000\t\xc2\xa3"
+                                                           "1,234.50\t5\t6\n")
+                                                      << u(",1200,1300,1400\n1000,1234.50,5.00,6.00\n");
         QTest::newRow("all-zero last column and row")
             << u("\t1000\t1200\t1400\n1000\t45\t50\t0\n1200\t47\t52\t\n1400\t0\t0\t0\n")
             << u(",1000,1200\n1000,45.00,50.00\n1200,47.00,52.00\n");
@@ -273,19 +270,21 @@ private slots:
     {
         makeProduct();
         write(QStringLiteral("Products/Roller/Prices/Band A.csv"),
-              QStringLiteral(",1000,1200\n1000,50.00,60.00\n1200,70.00,80.00\n"));
-        write(QStringLiteral("Products/Roller/Prices/setting.ini"), QStringLiteral("[all_bands]\ntrade=false\nchange=10.00\n"));
+            QStringLiteral(",1000,1200\n1000,50.00,60.00\n1200,70.00,80.00\n"));
+        write(QStringLiteral("Products/Roller/Prices/setting.ini"),
+            QStringLiteral("[all_bands]\ntrade=false\nchange=10.00\n"));
         openWindow();
         auto *view = child<QTableView>("priceTableView");
         QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 55.0);
 
         action("actionCopy")->trigger();
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\t1000\t1200\n1000\t55.00\t66.00\n1200\t77.00\t88.00\n"));
+        QCOMPARE(QApplication::clipboard()->text(),
+            QStringLiteral("\t1000\t1200\n1000\t55.00\t66.00\n1200\t77.00\t88.00\n"));
         QTRY_VERIFY(action("actionPaste")->isEnabled());
         action("actionPaste")->trigger();
         // The copied selling prices are stored as the base prices, and shown with the change again.
         QCOMPARE(read(QStringLiteral("Products/Roller/Prices/Band A.csv")),
-                 QStringLiteral(",1000,1200\n1000,55.00,66.00\n1200,77.00,88.00\n"));
+            QStringLiteral(",1000,1200\n1000,55.00,66.00\n1200,77.00,88.00\n"));
         QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 60.5);
     }
 
@@ -416,8 +415,8 @@ private slots:
         QVERIFY(ui->messages().isEmpty());
         action("actionSave")->trigger();
         const QString pasted = u(kHeader)
-                               + QStringLiteral("\nSide Fix Brackets,Fixed,5.00,,\nCassette Upgrade,Fixed,1250.00,,\n"
-                                                "Chain Tidy,Fixed,2.50,,\n\"Motor, left hand\",Fixed,145.00,,");
+            + QStringLiteral("\nSide Fix Brackets,Fixed,5.00,,\nCassette Upgrade,Fixed,1250.00,,\n"
+                             "Chain Tidy,Fixed,2.50,,\n\"Motor, left hand\",Fixed,145.00,,");
         QCOMPARE(read(QStringLiteral("Products/Roller/Extras/Options.csv")), pasted);
 
         window->undoStack()->undo();
@@ -440,11 +439,12 @@ private slots:
         write(QStringLiteral("Products/Roller/Extras/Options.csv"), QStringLiteral("Code,") + u(kHeader));
         openWindow();
         showTab(ExtrasTab);
-        paste(u("BR1\tBracket\t\xc2\xa3" "5\nCT2\tChain Tidy\t2.50\n"));
+        paste(u("BR1\tBracket\t\xc2\xa3"
+                "5\nCT2\tChain Tidy\t2.50\n"));
         action("actionSave")->trigger();
         QCOMPARE(read(QStringLiteral("Products/Roller/Extras/Options.csv")),
-                 QStringLiteral("Code,") + u(kHeader)
-                     + QStringLiteral("\nBR1,Bracket,Fixed,5.00,,\nCT2,Chain Tidy,Fixed,2.50,,"));
+            QStringLiteral("Code,") + u(kHeader)
+                + QStringLiteral("\nBR1,Bracket,Fixed,5.00,,\nCT2,Chain Tidy,Fixed,2.50,,"));
     }
 
     void extrasGridCreatesOnePriceTablePerNamedRow()
@@ -460,20 +460,20 @@ private slots:
 
         const QString prices = QStringLiteral("Products/Roller/Extras/Prices/");
         compareGrid(read(prices + QStringLiteral("Somfy Sonesse 30 RTS.csv")),
-                    QStringLiteral(",1000,1500,2000,2500\nSomfy Sonesse 30 RTS,145.00,157.50,170.00,182.50\n"));
+            QStringLiteral(",1000,1500,2000,2500\nSomfy Sonesse 30 RTS,145.00,157.50,170.00,182.50\n"));
         compareGrid(read(prices + QStringLiteral("Somfy Sonesse 40 WireFree.csv")),
-                    QStringLiteral(",1000,1500,2000,2500\nSomfy Sonesse 40 WireFree,189.50,202.00,214.50,227.00\n"));
+            QStringLiteral(",1000,1500,2000,2500\nSomfy Sonesse 40 WireFree,189.50,202.00,214.50,227.00\n"));
         compareGrid(read(prices + QStringLiteral("Louvolite One Touch.csv")),
-                    QStringLiteral(",1000,1500,2000,2500\nLouvolite One Touch,99.99,112.49,124.99,137.49\n"));
+            QStringLiteral(",1000,1500,2000,2500\nLouvolite One Touch,99.99,112.49,124.99,137.49\n"));
         auto *tables = window->findChild<QComboBox *>(QStringLiteral("cbExtrasPriceTables"));
         QCOMPARE(tables->count(), 3);
 
         action("actionSave")->trigger();
         QCOMPARE(read(QStringLiteral("Products/Roller/Extras/Motors.csv")),
-                 u(kHeader)
-                     + QStringLiteral("\nSomfy Sonesse 30 RTS,Price Table,Somfy Sonesse 30 RTS,,"
-                                      "\nSomfy Sonesse 40 WireFree,Price Table,Somfy Sonesse 40 WireFree,,"
-                                      "\nLouvolite One Touch,Price Table,Louvolite One Touch,,"));
+            u(kHeader)
+                + QStringLiteral("\nSomfy Sonesse 30 RTS,Price Table,Somfy Sonesse 30 RTS,,"
+                                 "\nSomfy Sonesse 40 WireFree,Price Table,Somfy Sonesse 40 WireFree,,"
+                                 "\nLouvolite One Touch,Price Table,Louvolite One Touch,,"));
     }
 
     void extrasPriceTablePasteIsSavedAtOnce()
@@ -487,12 +487,13 @@ private slots:
         QCOMPARE(form->shownTable(), QStringLiteral("Chain"));
 
         paste(fixture(QStringLiteral("band_a_mm.tsv")));
-        compareGrid(read(file), QStringLiteral(",1000,1200,1400,1600,1800,2000\n"
-                                               "1000,41.50,45.00,48.50,52.00,55.50,59.00\n"
-                                               "1250,45.88,50.25,54.62,59.00,63.38,67.75\n"
-                                               "1500,50.25,55.50,60.75,66.00,71.25,76.50\n"
-                                               "1750,54.62,60.75,66.88,73.00,79.12,85.25\n"
-                                               "2000,59.00,66.00,73.00,80.00,87.00,94.00\n"));
+        compareGrid(read(file),
+            QStringLiteral(",1000,1200,1400,1600,1800,2000\n"
+                           "1000,41.50,45.00,48.50,52.00,55.50,59.00\n"
+                           "1250,45.88,50.25,54.62,59.00,63.38,67.75\n"
+                           "1500,50.25,55.50,60.75,66.00,71.25,76.50\n"
+                           "1750,54.62,60.75,66.88,73.00,79.12,85.25\n"
+                           "2000,59.00,66.00,73.00,80.00,87.00,94.00\n"));
         QVERIFY(form->isClean());
         QCOMPARE(form->undoStack()->count(), 0);
         // The totals row was left out: the user is told to check.

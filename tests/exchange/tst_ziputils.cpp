@@ -13,8 +13,8 @@
 #include <quazip/quazipfileinfo.h>
 
 namespace {
-using ArchiveFixture::CraftedEntry;
 using ArchiveFixture::craftArchive;
+using ArchiveFixture::CraftedEntry;
 
 QByteArray randomBytes(int size)
 {
@@ -22,7 +22,7 @@ QByteArray randomBytes(int size)
 }
 
 bool run(const QString &program, const QStringList &arguments, const QString &folder = QString(),
-         QByteArray *output = nullptr)
+    QByteArray *output = nullptr)
 {
     return ArchiveFixture::runTool(program, arguments, folder, output);
 }
@@ -56,7 +56,7 @@ QStringList entryNames(const QString &archive)
 {
     QuaZip zip(archive);
     if (!zip.open(QuaZip::mdUnzip))
-        return {QStringLiteral("<not a zip>")};
+        return { QStringLiteral("<not a zip>") };
     return zip.getFileNameList();
 }
 
@@ -64,8 +64,8 @@ QStringList entryNames(const QString &archive)
 QStringList treeOf(const QString &root)
 {
     QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QString relative = QDir(root).relativeFilePath(it.filePath());
@@ -141,9 +141,9 @@ void TestZipUtils::packsDepthFirstInNameOrder_data()
     QTest::addColumn<bool>("recursive");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("recursive") << true
-                               << names({"empty/", "sub/", "sub/inner/", "sub/Y.csv", "sub/z.csv",
-                                              "Sub2/", "Sub2/x.csv", "A.txt", "b.txt"});
-    QTest::newRow("top level only") << false << names({"A.txt", "b.txt"});
+                               << names({ "empty/", "sub/", "sub/inner/", "sub/Y.csv", "sub/z.csv", "Sub2/",
+                                      "Sub2/x.csv", "A.txt", "b.txt" });
+    QTest::newRow("top level only") << false << names({ "A.txt", "b.txt" });
 }
 
 void TestZipUtils::packsDepthFirstInNameOrder()
@@ -152,8 +152,9 @@ void TestZipUtils::packsDepthFirstInNameOrder()
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
     const QString source = dir.path() + QStringLiteral("/source");
-    makeTree(source, names({"b.txt", "A.txt", "Sub2/x.csv", "sub/z.csv", "sub/Y.csv", "sub/inner/", "empty/", ".hidden",
-                      ".hiddendir/f.txt", "sub/.hidden.csv"}));
+    makeTree(source,
+        names({ "b.txt", "A.txt", "Sub2/x.csv", "sub/z.csv", "sub/Y.csv", "sub/inner/", "empty/", ".hidden",
+            ".hiddendir/f.txt", "sub/.hidden.csv" }));
     const QString archive = dir.path() + QStringLiteral("/out/a.zip");
 
     QVERIFY(ZipUtils::compressFolder(archive, source, recursive));
@@ -179,25 +180,23 @@ void TestZipUtils::exclusions_data()
     QTest::addColumn<QStringList>("exclusions");
     QTest::addColumn<QStringList>("removed");
     QTest::newRow("none") << QStringList() << QStringList();
-    QTest::newRow("file at every depth") << names({"setting.ini"})
-                                         << names({"Products/Roller/Prices/setting.ini",
-                                                        "Products/Roller/Extras/Prices/setting.ini"});
+    QTest::newRow("file at every depth") << names({ "setting.ini" })
+                                         << names({ "Products/Roller/Prices/setting.ini",
+                                                "Products/Roller/Extras/Prices/setting.ini" });
     QTest::newRow("folder and file of the name at every depth")
-        << names({"Roller"})
-        << names({"Products/Roller/", "Products/Roller/prod.ini", "Products/Roller/Prices/",
-                       "Products/Roller/Prices/Band A.csv", "Products/Roller/Prices/setting.ini",
-                       "Products/Roller/Extras/", "Products/Roller/Extras/_info.csv",
-                       "Products/Roller/Extras/Prices/", "Products/Roller/Extras/Prices/setting.ini",
-                       "Products/Venetian/Roller/", "Products/Venetian/Roller/deep.csv",
-                       "Products/Venetian/Ranges/Roller"});
-    QTest::newRow("wildcard spares folders") << names({"*.u"}) << names({"Cfg/a.u"});
-    QTest::newRow("wildcard with set") << names({"[aq]*"})
-                                       << names({"account.ini", "Cfg/a.u", "Cfg/quote.html"});
-    QTest::newRow("set alone is no wildcard") << names({"[a].u"}) << QStringList();
-    QTest::newRow("case-sensitive") << names({"SETTING.INI", "roller", "*.U"}) << QStringList();
-    QTest::newRow("without settings") << names({"account.ini", "Cfg"})
-                                      << names({"account.ini", "Cfg/", "Cfg/values.cfg", "Cfg/a.u",
-                                                     "Cfg/quote.html", "Cfg/x.u/", "Cfg/x.u/keep.txt"});
+        << names({ "Roller" })
+        << names({ "Products/Roller/", "Products/Roller/prod.ini", "Products/Roller/Prices/",
+               "Products/Roller/Prices/Band A.csv", "Products/Roller/Prices/setting.ini", "Products/Roller/Extras/",
+               "Products/Roller/Extras/_info.csv", "Products/Roller/Extras/Prices/",
+               "Products/Roller/Extras/Prices/setting.ini", "Products/Venetian/Roller/",
+               "Products/Venetian/Roller/deep.csv", "Products/Venetian/Ranges/Roller" });
+    QTest::newRow("wildcard spares folders") << names({ "*.u" }) << names({ "Cfg/a.u" });
+    QTest::newRow("wildcard with set") << names({ "[aq]*" }) << names({ "account.ini", "Cfg/a.u", "Cfg/quote.html" });
+    QTest::newRow("set alone is no wildcard") << names({ "[a].u" }) << QStringList();
+    QTest::newRow("case-sensitive") << names({ "SETTING.INI", "roller", "*.U" }) << QStringList();
+    QTest::newRow("without settings") << names({ "account.ini", "Cfg" })
+                                      << names({ "account.ini", "Cfg/", "Cfg/values.cfg", "Cfg/a.u", "Cfg/quote.html",
+                                             "Cfg/x.u/", "Cfg/x.u/keep.txt" });
 }
 
 void TestZipUtils::exclusions()
@@ -222,9 +221,9 @@ void TestZipUtils::exclusions()
 void TestZipUtils::neverPacksItself()
 {
     QTemporaryDir dir;
-    makeTree(dir.path(), names({"Products/Roller/prod.ini", "notes.txt"}));
+    makeTree(dir.path(), names({ "Products/Roller/prod.ini", "notes.txt" }));
     const QString archive = dir.path() + QStringLiteral("/backup.ulz");
-    const QStringList expected = names({"Products/", "Products/Roller/", "Products/Roller/prod.ini", "notes.txt"});
+    const QStringList expected = names({ "Products/", "Products/Roller/", "Products/Roller/prod.ini", "notes.txt" });
 
     // The second run packs the same folder while the first archive lies in it.
     for (int run = 0; run < 2; ++run) {
@@ -232,7 +231,7 @@ void TestZipUtils::neverPacksItself()
         QCOMPARE(entryNames(archive), expected);
     }
     QCOMPARE(treeOf(dir.path()),
-             names({"Products/", "Products/Roller/", "Products/Roller/prod.ini", "backup.ulz", "notes.txt"}));
+        names({ "Products/", "Products/Roller/", "Products/Roller/prod.ini", "backup.ulz", "notes.txt" }));
 }
 
 void TestZipUtils::failedPackKeepsPreviousArchive_data()
@@ -284,7 +283,7 @@ void TestZipUtils::failedPackKeepsPreviousArchive()
 
     QVERIFY(!packed);
     QCOMPARE(error, QStringLiteral("Failed to  compress data"));
-    QCOMPARE(treeOf(outFolder), previous ? names({"data.ulz"}) : QStringList());
+    QCOMPARE(treeOf(outFolder), previous ? names({ "data.ulz" }) : QStringList());
     if (previous)
         QCOMPARE(readAll(archive), old);
 }
@@ -306,7 +305,7 @@ void TestZipUtils::extractsInArchiveOrder()
 {
     QTemporaryDir dir;
     const QString source = dir.path() + QStringLiteral("/source");
-    makeTree(source, names({"Products/Rollo Ä/Prices/Band ü.csv", "Products/Rollo Ä/Ranges/", "account.ini"}));
+    makeTree(source, names({ "Products/Rollo Ä/Prices/Band ü.csv", "Products/Rollo Ä/Ranges/", "account.ini" }));
     const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
         | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup;
     QVERIFY(QFile::setPermissions(source + QStringLiteral("/account.ini"), permissions));
@@ -387,16 +386,15 @@ void TestZipUtils::refusesEntriesLeavingTarget()
     QVERIFY(QDir().mkpath(sandbox + QStringLiteral("/outside")));
     name.replace(QStringLiteral("<sandbox>"), sandbox);
     const QString archive = dir.path() + QStringLiteral("/crafted.zip");
-    QVERIFY(craftArchive(archive, {{QStringLiteral("first/"), {}, 040755},
-                                   {QStringLiteral("first/good.txt"), "good"},
-                                   {name, "../outside", unixMode},
-                                   {QStringLiteral("after.txt"), "after"}}));
+    QVERIFY(craftArchive(archive,
+        { { QStringLiteral("first/"), {}, 040755 }, { QStringLiteral("first/good.txt"), "good" },
+            { name, "../outside", unixMode }, { QStringLiteral("after.txt"), "after" } }));
     QCOMPARE(entryNames(archive).value(2), name);
 
     QVERIFY(ZipUtils::extractFolder(archive, target).isEmpty());
 
     // The file written before the bad entry was removed; the folder made for it stays.
-    QCOMPARE(treeOf(sandbox), (names({"outside/", "target/", "target/first/"})));
+    QCOMPARE(treeOf(sandbox), (names({ "outside/", "target/", "target/first/" })));
 }
 
 void TestZipUtils::rejectsDamagedArchives_data()
@@ -415,7 +413,7 @@ void TestZipUtils::rejectsDamagedArchives()
     QFETCH(QString, damage);
     QTemporaryDir dir;
     const QString source = dir.path() + QStringLiteral("/source");
-    makeTree(source, names({"a.txt", "sub/"}));
+    makeTree(source, names({ "a.txt", "sub/" }));
     QFile big(source + QStringLiteral("/sub/big.bin"));
     QVERIFY(big.open(QIODevice::WriteOnly));
     big.write(randomBytes(64 * 1024));
@@ -466,7 +464,7 @@ void TestZipUtils::otherToolsReadOurArchives()
     QTemporaryDir dir;
     const QString source = dir.path() + QStringLiteral("/source");
     makeTree(source, catalogue);
-    makeTree(source, names({"Products/Rollo Ä/Prices/Band ü.csv", "Products/Empty/"}));
+    makeTree(source, names({ "Products/Rollo Ä/Prices/Band ü.csv", "Products/Empty/" }));
     // Larger than the writer's buffer, so its header is completed after its start has been written out.
     QFile big(source + QStringLiteral("/Cfg/logo.bin"));
     QVERIFY(big.open(QIODevice::WriteOnly));
@@ -476,13 +474,13 @@ void TestZipUtils::otherToolsReadOurArchives()
     QVERIFY(ZipUtils::compressFolder(archive, source, true));
 
     QByteArray output;
-    QVERIFY2(run(unzip, {QStringLiteral("-t"), QStringLiteral("-q"), archive}, QString(), &output), output);
+    QVERIFY2(run(unzip, { QStringLiteral("-t"), QStringLiteral("-q"), archive }, QString(), &output), output);
 
     const QString script = QStringLiteral("import json, sys, zipfile\n"
                                           "z = zipfile.ZipFile(sys.argv[1])\n"
                                           "assert z.testzip() is None\n"
                                           "print(json.dumps(z.namelist()))\n");
-    QVERIFY2(run(python, {QStringLiteral("-c"), script, archive}, QString(), &output), output);
+    QVERIFY2(run(python, { QStringLiteral("-c"), script, archive }, QString(), &output), output);
     QStringList pythonNames;
     const QJsonArray names = QJsonDocument::fromJson(output).array();
     for (const QJsonValue &name : names)
@@ -499,13 +497,13 @@ void TestZipUtils::extractsInfoZipArchives()
     QTemporaryDir dir;
     const QString source = dir.path() + QStringLiteral("/source");
     makeTree(source, catalogue);
-    makeTree(source, names({"Products/Empty/"}));
+    makeTree(source, names({ "Products/Empty/" }));
     QFile big(source + QStringLiteral("/Cfg/logo.bin"));
     QVERIFY(big.open(QIODevice::WriteOnly));
     big.write(randomBytes(100 * 1024));
     big.close();
     const QString archive = dir.path() + QStringLiteral("/infozip.zip");
-    QVERIFY(run(zipTool, {QStringLiteral("-r"), QStringLiteral("-q"), archive, QStringLiteral(".")}, source));
+    QVERIFY(run(zipTool, { QStringLiteral("-r"), QStringLiteral("-q"), archive, QStringLiteral(".") }, source));
 
     const QString target = dir.path() + QStringLiteral("/target");
     const QStringList written = ZipUtils::extractFolder(archive, target);
@@ -518,13 +516,13 @@ void TestZipUtils::extractsInfoZipArchives()
 void TestZipUtils::removeFilesStopsAtFirstFailure()
 {
     QTemporaryDir dir;
-    makeTree(dir.path(), names({"a", "c"}));
+    makeTree(dir.path(), names({ "a", "c" }));
     const QString a = dir.path() + QStringLiteral("/a");
     const QString c = dir.path() + QStringLiteral("/c");
-    QVERIFY(!ZipUtils::removeFiles({a, dir.path() + QStringLiteral("/missing"), c}));
+    QVERIFY(!ZipUtils::removeFiles({ a, dir.path() + QStringLiteral("/missing"), c }));
     QVERIFY(!QFile::exists(a));
     QVERIFY(QFile::exists(c));
-    QVERIFY(ZipUtils::removeFiles({c}));
+    QVERIFY(ZipUtils::removeFiles({ c }));
 }
 
 ULVO_TEST_MAIN(TestZipUtils)

@@ -17,8 +17,8 @@
 
 namespace Fixture {
 
-using ArchiveFixture::CraftedEntry;
 using ArchiveFixture::craftArchive;
+using ArchiveFixture::CraftedEntry;
 #ifdef Q_OS_UNIX
 using ArchiveFixture::FileSizeLimit;
 #endif
@@ -45,20 +45,12 @@ inline QStringList names(std::initializer_list<const char *> texts)
 // product inside another product, and a product named like the settings folder.
 inline QStringList sampleCatalogue()
 {
-    return names({"Cfg/values.cfg",
-                  "Cfg/quote.ini",
-                  "Products/Roller/prod.ini",
-                  "Products/Roller/Prices/Band A.csv",
-                  "Products/Roller/Prices/setting.ini",
-                  "Products/Roller/Ranges/Fabrics.csv",
-                  "Products/Roller/Extras/Brackets.csv",
-                  "Products/Roller/Extras/_info.csv",
-                  "Products/Roller/Extras/Prices/Motor.csv",
-                  "Products/Roller/Extras/Prices/setting.ini",
-                  "Products/Venetian/Prices/Band 1.csv",
-                  "Products/Venetian/Prices/setting.ini",
-                  "Products/Venetian/Ranges/Roller/Slats.csv",
-                  "Products/Cfg/Prices/Band C.csv"});
+    return names({ "Cfg/values.cfg", "Cfg/quote.ini", "Products/Roller/prod.ini", "Products/Roller/Prices/Band A.csv",
+        "Products/Roller/Prices/setting.ini", "Products/Roller/Ranges/Fabrics.csv",
+        "Products/Roller/Extras/Brackets.csv", "Products/Roller/Extras/_info.csv",
+        "Products/Roller/Extras/Prices/Motor.csv", "Products/Roller/Extras/Prices/setting.ini",
+        "Products/Venetian/Prices/Band 1.csv", "Products/Venetian/Prices/setting.ini",
+        "Products/Venetian/Ranges/Roller/Slats.csv", "Products/Cfg/Prices/Band C.csv" });
 }
 
 // What makeTree() writes into a file: its own path, so a round trip shows which file went where;
@@ -105,8 +97,8 @@ inline QByteArray readAll(const QString &path)
 inline QStringList treeOf(const QString &root)
 {
     QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QString relative = QDir(root).relativeFilePath(it.filePath());
@@ -132,7 +124,7 @@ inline QStringList archiveFiles(const QString &archive)
 {
     QuaZip zip(archive);
     if (!zip.open(QuaZip::mdUnzip))
-        return {QStringLiteral("<not a zip>")};
+        return { QStringLiteral("<not a zip>") };
     QStringList files;
     const QStringList all = zip.getFileNameList();
     for (const QString &name : all) {
@@ -142,6 +134,5 @@ inline QStringList archiveFiles(const QString &archive)
     files.sort();
     return files;
 }
-
 
 } // namespace Fixture

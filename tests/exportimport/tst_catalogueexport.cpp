@@ -37,18 +37,18 @@ void TestCatalogueExport::selection_data()
     QTest::newRow("everything") << QStringList() << false << true << QStringList();
     // Only the product folder goes: a folder of the same name inside another product stays.
     QTest::newRow("one product left out")
-        << names({"Roller"}) << false << true
-        << names({"Products/Roller/prod.ini", "Products/Roller/Prices/Band A.csv", "Products/Roller/Prices/setting.ini",
-                  "Products/Roller/Ranges/Fabrics.csv", "Products/Roller/Extras/Brackets.csv",
-                  "Products/Roller/Extras/_info.csv", "Products/Roller/Extras/Prices/Motor.csv",
-                  "Products/Roller/Extras/Prices/setting.ini"});
+        << names({ "Roller" }) << false << true
+        << names({ "Products/Roller/prod.ini", "Products/Roller/Prices/Band A.csv",
+               "Products/Roller/Prices/setting.ini", "Products/Roller/Ranges/Fabrics.csv",
+               "Products/Roller/Extras/Brackets.csv", "Products/Roller/Extras/_info.csv",
+               "Products/Roller/Extras/Prices/Motor.csv", "Products/Roller/Extras/Prices/setting.ini" });
     QTest::newRow("% price changes left out")
         << QStringList() << true << true
-        << names({"Products/Roller/Prices/setting.ini", "Products/Roller/Extras/Prices/setting.ini",
-                  "Products/Venetian/Prices/setting.ini"});
+        << names({ "Products/Roller/Prices/setting.ini", "Products/Roller/Extras/Prices/setting.ini",
+               "Products/Venetian/Prices/setting.ini" });
     // The account's settings go; a product that happens to be called "Cfg" stays.
     QTest::newRow("settings left out") << QStringList() << false << false
-                                       << names({"account.ini", "Cfg/values.cfg", "Cfg/quote.ini"});
+                                       << names({ "account.ini", "Cfg/values.cfg", "Cfg/quote.ini" });
 }
 
 void TestCatalogueExport::selection()
@@ -100,13 +100,13 @@ void TestCatalogueExport::settingsComeFromTheOpenAccount()
     writeFile(shared + QStringLiteral("/account.ini"), "[General]\naccount=shared@example.com\n");
     writeFile(shared + QStringLiteral("/Cfg/values.cfg"), "shared");
     writeFile(shared + QStringLiteral("/Cfg/other.cfg"), "shared");
-    makeTree(shared, names({"Products/Roller/Prices/Band A.csv"}));
+    makeTree(shared, names({ "Products/Roller/Prices/Band A.csv" }));
 
     const QString file = root.path() + QStringLiteral("/out/mine.ulz");
     QString error;
-    QVERIFY(CatalogueExport::writeCatalogueFile(file, mine + QLatin1Char('/'), shared + QStringLiteral("/Products/"),
-                                                CatalogueExport::Selection(), &error));
-    QCOMPARE(archiveFiles(file), names({"Cfg/values.cfg", "Products/Roller/Prices/Band A.csv", "account.ini"}));
+    QVERIFY(CatalogueExport::writeCatalogueFile(
+        file, mine + QLatin1Char('/'), shared + QStringLiteral("/Products/"), CatalogueExport::Selection(), &error));
+    QCOMPARE(archiveFiles(file), names({ "Cfg/values.cfg", "Products/Roller/Prices/Band A.csv", "account.ini" }));
 
     QuaZip zip(file);
     QVERIFY(zip.open(QuaZip::mdUnzip));
@@ -120,16 +120,16 @@ void TestCatalogueExport::neverPacksAnEarlierFileInTheCatalogue()
 {
     TestWorkspace ws;
     QVERIFY(ws.isValid());
-    makeTree(ws.accountFolder(), names({"Products/Roller/Prices/Band A.csv"}));
+    makeTree(ws.accountFolder(), names({ "Products/Roller/Prices/Band A.csv" }));
     const QString file = ws.productFolder() + QStringLiteral("Roller/backup.ulz");
     QString error;
     for (int run = 0; run < 2; ++run) {
         QVERIFY(CatalogueExport::writeCatalogueFile(file, CatalogueExport::Selection(), &error));
-        QCOMPARE(archiveFiles(file), names({"Products/Roller/Prices/Band A.csv", "account.ini"}));
+        QCOMPARE(archiveFiles(file), names({ "Products/Roller/Prices/Band A.csv", "account.ini" }));
     }
     // Nothing of the temporary archive is left behind.
-    QCOMPARE(treeOf(ws.productFolder() + QStringLiteral("Roller")),
-             names({"Prices/", "Prices/Band A.csv", "backup.ulz"}));
+    QCOMPARE(
+        treeOf(ws.productFolder() + QStringLiteral("Roller")), names({ "Prices/", "Prices/Band A.csv", "backup.ulz" }));
 }
 
 void TestCatalogueExport::failedExportKeepsPreviousFile()
@@ -153,7 +153,7 @@ void TestCatalogueExport::failedExportKeepsPreviousFile()
     QVERIFY(!written);
     QCOMPARE(error, QStringLiteral("Failed to  compress data"));
     QCOMPARE(readAll(file), QByteArray("the previous backup"));
-    QCOMPARE(treeOf(out.path()), names({"backup.ulz"}));
+    QCOMPARE(treeOf(out.path()), names({ "backup.ulz" }));
 
     // A missing products folder fails the same way, before anything is written.
     QVERIFY(QDir(ws.productFolder()).removeRecursively());

@@ -47,8 +47,8 @@ QStringList products(MainWindow &window)
 
 // Answers the export dialog: fills in the file, leaves out the named products, sets the check
 // boxes and presses OK (or Cancel when the file is empty).
-std::function<int(QObject *)> exportAnswer(const QString &file, const QStringList &leftOut = {},
-                                           bool excludePriceChanges = false, bool includeSettings = true)
+std::function<int(QObject *)> exportAnswer(
+    const QString &file, const QStringList &leftOut = {}, bool excludePriceChanges = false, bool includeSettings = true)
 {
     return [=](QObject *object) {
         auto *dialog = qobject_cast<DlgExportData *>(object);
@@ -99,7 +99,7 @@ private:
     QString catalogueFile(const QString &name, const QString &product = QStringLiteral("Roller"))
     {
         const QString source = out->path() + QStringLiteral("/source-") + name;
-        makeTree(source, QStringList{QStringLiteral("Products/") + product + QStringLiteral("/Prices/Band A.csv")});
+        makeTree(source, QStringList { QStringLiteral("Products/") + product + QStringLiteral("/Prices/Band A.csv") });
         const QString file = out->path() + QLatin1Char('/') + name;
         return ZipUtils::compressFolder(file, source, true) ? file : QString();
     }
@@ -129,10 +129,11 @@ void TestExchangeWindow::exportThenImportIntoAnotherAccount()
         MainWindow window;
         QVERIFY(action(window, "actionExport_Data")->isEnabled());
         QVERIFY(window.acceptDrops());
-        ui.handleDialog(exportAnswer(file, {QStringLiteral("Venetian")}));
+        ui.handleDialog(exportAnswer(file, { QStringLiteral("Venetian") }));
         action(window, "actionExport_Data")->trigger();
-        QCOMPARE(ui.dialogClasses(), QStringList{QStringLiteral("DlgExportData")});
-        QCOMPARE(ui.lastMessage().text, QStringLiteral("Successfully Exported to : \n") + QDir::toNativeSeparators(file));
+        QCOMPARE(ui.dialogClasses(), QStringList { QStringLiteral("DlgExportData") });
+        QCOMPARE(
+            ui.lastMessage().text, QStringLiteral("Successfully Exported to : \n") + QDir::toNativeSeparators(file));
         QCOMPARE(Utils::appSettings().value(QStringLiteral("exportDir")).toString(), out->path());
     }
 
@@ -154,15 +155,15 @@ void TestExchangeWindow::exportThenImportIntoAnotherAccount()
     QCOMPARE(ui.fileRequests().size(), 1);
     QCOMPARE(ui.fileRequests().constFirst().caption, QStringLiteral("Select UlvoData Import File"));
     QCOMPARE(ui.fileRequests().constFirst().filter, QStringLiteral("ulvo catalogue (*.ulz);; All files (*.*)"));
-    QCOMPARE(ui.dialogClasses(), QStringList{QStringLiteral("DlgImportData")});
+    QCOMPARE(ui.dialogClasses(), QStringList { QStringLiteral("DlgImportData") });
     QCOMPARE(ui.messageTexts().constFirst(), QStringLiteral("Number of items imported: 9"));
     QCOMPARE(Utils::appSettings().value(QStringLiteral("importDir")).toString(), out->path());
     // The window lists the imported products at once; the one left out of the export is absent.
-    QCOMPARE(products(window), names({"Cfg", "Roller"}));
+    QCOMPARE(products(window), names({ "Cfg", "Roller" }));
     QCOMPARE(readAll(ws.productFolder() + QStringLiteral("Roller/Prices/Band A.csv")),
-             content(QStringLiteral("Products/Roller/Prices/Band A.csv")));
+        content(QStringLiteral("Products/Roller/Prices/Band A.csv")));
     QCOMPARE(readAll(ws.productFolder() + QStringLiteral("Roller/Extras/Prices/setting.ini")),
-             content(QStringLiteral("Products/Roller/Extras/Prices/setting.ini")));
+        content(QStringLiteral("Products/Roller/Extras/Prices/setting.ini")));
     QVERIFY(!QFileInfo::exists(ws.productFolder() + QStringLiteral("Venetian")));
     QCOMPARE(readAll(ws.cfgFolder() + QStringLiteral("values.cfg")), content(QStringLiteral("Cfg/values.cfg")));
 }
@@ -186,7 +187,7 @@ void TestExchangeWindow::exportDialogChoices()
         [&] {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Export Data"));
             QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("filePath_le"))->text(),
-                     QDir::toNativeSeparators(proposed));
+                QDir::toNativeSeparators(proposed));
             QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("chk_productsOnly"))->isChecked());
             QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("chk_exportSettings"))->isChecked());
         }();
@@ -220,20 +221,18 @@ void TestExchangeWindow::exportDialogChoices()
     QCOMPARE(ui.fileRequests().constFirst().filter, QStringLiteral("ulvo catalogue (*.ulz)"));
     QCOMPARE(ui.lastMessage().text, QStringLiteral("Successfully Exported to : \n") + QDir::toNativeSeparators(chosen));
     QCOMPARE(archiveFiles(chosen),
-             names({"Products/Cfg/Prices/Band C.csv", "Products/Roller/Extras/Brackets.csv",
-                    "Products/Roller/Extras/Prices/Motor.csv", "Products/Roller/Extras/_info.csv",
-                    "Products/Roller/Prices/Band A.csv", "Products/Roller/Ranges/Fabrics.csv",
-                    "Products/Roller/prod.ini", "Products/Venetian/Prices/Band 1.csv",
-                    "Products/Venetian/Ranges/Roller/Slats.csv"}));
+        names({ "Products/Cfg/Prices/Band C.csv", "Products/Roller/Extras/Brackets.csv",
+            "Products/Roller/Extras/Prices/Motor.csv", "Products/Roller/Extras/_info.csv",
+            "Products/Roller/Prices/Band A.csv", "Products/Roller/Ranges/Fabrics.csv", "Products/Roller/prod.ini",
+            "Products/Venetian/Prices/Band 1.csv", "Products/Venetian/Ranges/Roller/Slats.csv" }));
 
     ui.clear();
     ui.handleDialog([&](QObject *object) {
         auto *dialog = qobject_cast<DlgExportData *>(object);
         [&] {
             QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("filePath_le"))->text(),
-                     QDir::toNativeSeparators(out->path() + QStringLiteral("/trade/UlvoData_")
-                                              + QDate::currentDate().toString(QStringLiteral("ddMMyy"))
-                                              + QStringLiteral(".ulz")));
+                QDir::toNativeSeparators(out->path() + QStringLiteral("/trade/UlvoData_")
+                    + QDate::currentDate().toString(QStringLiteral("ddMMyy")) + QStringLiteral(".ulz")));
             QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("chk_productsOnly"))->isChecked());
             QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("chk_exportSettings"))->isChecked());
         }();
@@ -242,7 +241,7 @@ void TestExchangeWindow::exportDialogChoices()
     action(window, "actionExport_Data")->trigger();
     QCOMPARE(ui.dialogClasses().size(), 1);
     QVERIFY(ui.messages().isEmpty());
-    QCOMPARE(treeOf(out->path() + QStringLiteral("/trade")), names({"prices.ulz"}));
+    QCOMPARE(treeOf(out->path() + QStringLiteral("/trade")), names({ "prices.ulz" }));
     QVERIFY(Utils::appSettings().contains(QStringLiteral("export/size")));
 
     // A file that cannot be written is reported; the export folder stays.
@@ -251,7 +250,8 @@ void TestExchangeWindow::exportDialogChoices()
     action(window, "actionExport_Data")->trigger();
     QCOMPARE(ui.lastMessage().kind, Interaction::Kind::Critical);
     QCOMPARE(ui.lastMessage().text, QStringLiteral("Failed to export file\nFailed to  compress data"));
-    QCOMPARE(Utils::appSettings().value(QStringLiteral("exportDir")).toString(), out->path() + QStringLiteral("/trade"));
+    QCOMPARE(
+        Utils::appSettings().value(QStringLiteral("exportDir")).toString(), out->path() + QStringLiteral("/trade"));
 }
 
 void TestExchangeWindow::droppedCatalogueFiles()
@@ -266,7 +266,7 @@ void TestExchangeWindow::droppedCatalogueFiles()
 
     const auto drag = [&](const QString &path) {
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
+        mime.setUrls({ QUrl::fromLocalFile(path) });
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &enter);
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -282,9 +282,9 @@ void TestExchangeWindow::droppedCatalogueFiles()
     // The extension counts in any letter case.
     ui.handleDialog(importEverything);
     QVERIFY(drag(file));
-    QTRY_COMPARE(ui.dialogClasses(), QStringList{QStringLiteral("DlgImportData")});
-    QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("Number of items imported: 1")});
-    QCOMPARE(products(window), names({"Roller"}));
+    QTRY_COMPARE(ui.dialogClasses(), QStringList { QStringLiteral("DlgImportData") });
+    QCOMPARE(ui.messageTexts(), QStringList { QStringLiteral("Number of items imported: 1") });
+    QCOMPARE(products(window), names({ "Roller" }));
 }
 
 void TestExchangeWindow::secondLaunch_data()
@@ -295,7 +295,8 @@ void TestExchangeWindow::secondLaunch_data()
     QTest::addColumn<QString>("logged");
     QTest::newRow("path") << QStringLiteral("@FILE@") << true << QString();
     QTest::newRow("path with file:///") << QStringLiteral("file://@FILE@") << true << QString();
-    QTest::newRow("missing file") << QStringLiteral("@FILE@.gone") << false << QStringLiteral("@FILE@.gone does not exist");
+    QTest::newRow("missing file") << QStringLiteral("@FILE@.gone") << false
+                                  << QStringLiteral("@FILE@.gone does not exist");
     QTest::newRow("too small to be a catalogue")
         << QStringLiteral("@SMALL@") << false << QStringLiteral("Invalid ulz file, too small @SMALL@");
 }
@@ -326,7 +327,7 @@ void TestExchangeWindow::secondLaunch()
     QCOMPARE(spy.count(), 1);
     QVERIFY(!Utils::appSettings().contains(QStringLiteral("imp")));
     QCOMPARE(ui.dialogClasses().size(), opened ? 1 : 0);
-    QCOMPARE(products(window), opened ? names({"Roller"}) : QStringList());
+    QCOMPARE(products(window), opened ? names({ "Roller" }) : QStringList());
     if (!opened)
         QVERIFY(ui.messages().isEmpty());
 }
@@ -344,7 +345,7 @@ void TestExchangeWindow::clearCatalogueOnlyAfterTheBackup()
     ui.handleDialog(exportAnswer(QString()));
     action(window, "actionClear_Catalogue")->trigger();
     QCOMPARE(ui.messages().size(), 1);
-    QCOMPARE(products(window), names({"Cfg", "Roller", "Venetian"}));
+    QCOMPARE(products(window), names({ "Cfg", "Roller", "Venetian" }));
 
     // The backup is written, then the catalogue goes.
     const QString backup = out->path() + QStringLiteral("/before-clearing.ulz");

@@ -24,9 +24,9 @@ namespace {
 // The whole "Roller" product of a catalogue file, relative to the products folder.
 QStringList rollerFiles()
 {
-    return names({"Roller/prod.ini", "Roller/Prices/Band A.csv", "Roller/Prices/Band B.csv", "Roller/Prices/setting.ini",
-                  "Roller/Ranges/Fabrics.csv", "Roller/Extras/Brackets.csv", "Roller/Extras/_info.csv",
-                  "Roller/Extras/Prices/Motor.csv", "Roller/Extras/Prices/setting.ini"});
+    return names({ "Roller/prod.ini", "Roller/Prices/Band A.csv", "Roller/Prices/Band B.csv",
+        "Roller/Prices/setting.ini", "Roller/Ranges/Fabrics.csv", "Roller/Extras/Brackets.csv",
+        "Roller/Extras/_info.csv", "Roller/Extras/Prices/Motor.csv", "Roller/Extras/Prices/setting.ini" });
 }
 
 QStringList prefixed(const QString &prefix, const QStringList &paths)
@@ -49,7 +49,8 @@ QStringList without(QStringList list, const QStringList &gone)
 class TemporaryLocation
 {
 public:
-    explicit TemporaryLocation(const QString &folder) : m_saved(qgetenv("TMPDIR"))
+    explicit TemporaryLocation(const QString &folder)
+        : m_saved(qgetenv("TMPDIR"))
     {
         QDir().mkpath(folder);
         qputenv("TMPDIR", QFile::encodeName(folder));
@@ -144,7 +145,7 @@ private slots:
 void TestImportDialog::treeShowsTablesOnly()
 {
     const QString file = catalogueFile(prefixed(QStringLiteral("Products/"), rollerFiles())
-                                       + names({"Products/Empty/prod.ini", "notes.csv", "Cfg/values.cfg"}));
+        + names({ "Products/Empty/prod.ini", "notes.csv", "Cfg/values.cfg" }));
     QVERIFY(!file.isEmpty());
     const QString temporary = sandbox->path() + QStringLiteral("/tmp");
     TemporaryLocation location(temporary);
@@ -155,11 +156,11 @@ void TestImportDialog::treeShowsTablesOnly()
         // Tables below Products/ only, with their folders; settings files and other files are
         // not offered.
         QCOMPARE(itemPaths(dialog),
-                 names({"Products/", "Products/Roller/", "Products/Roller/Extras/", "Products/Roller/Extras/Prices/",
-                        "Products/Roller/Extras/Prices/Motor.csv", "Products/Roller/Extras/_info.csv",
-                        "Products/Roller/Extras/Brackets.csv", "Products/Roller/Prices/",
-                        "Products/Roller/Prices/Band A.csv", "Products/Roller/Prices/Band B.csv",
-                        "Products/Roller/Ranges/", "Products/Roller/Ranges/Fabrics.csv"}));
+            names({ "Products/", "Products/Roller/", "Products/Roller/Extras/", "Products/Roller/Extras/Prices/",
+                "Products/Roller/Extras/Prices/Motor.csv", "Products/Roller/Extras/_info.csv",
+                "Products/Roller/Extras/Brackets.csv", "Products/Roller/Prices/", "Products/Roller/Prices/Band A.csv",
+                "Products/Roller/Prices/Band B.csv", "Products/Roller/Ranges/",
+                "Products/Roller/Ranges/Fabrics.csv" }));
         QTreeWidget *tree = treeOfDialog(dialog);
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Products"));
         QVERIFY(tree->topLevelItem(0)->isExpanded());
@@ -193,37 +194,38 @@ void TestImportDialog::importItems_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("accepted");
 
-    const QStringList settings = names({"Roller/Prices/setting.ini", "Roller/Extras/Prices/setting.ini"});
-    QTest::newRow("whole product") << names({"Products/Roller/"}) << false << false << QStringList() << rollerFiles()
-                                   << names({"Venetian"}) << QStringLiteral("Number of items imported: 9") << true;
+    const QStringList settings = names({ "Roller/Prices/setting.ini", "Roller/Extras/Prices/setting.ini" });
+    QTest::newRow("whole product") << names({ "Products/Roller/" }) << false << false << QStringList() << rollerFiles()
+                                   << names({ "Venetian" }) << QStringLiteral("Number of items imported: 9") << true;
     QTest::newRow("whole product without % price changes")
-        << names({"Products/Roller/"}) << true << false << QStringList() << without(rollerFiles(), settings)
+        << names({ "Products/Roller/" }) << true << false << QStringList() << without(rollerFiles(), settings)
         << settings << QStringLiteral("Number of items imported: 7") << true;
-    QTest::newRow("some tables") << names({"Products/Roller/Prices/Band A.csv", "Products/Roller/Ranges/Fabrics.csv"})
+    QTest::newRow("some tables") << names({ "Products/Roller/Prices/Band A.csv", "Products/Roller/Ranges/Fabrics.csv" })
                                  << false << false << QStringList()
-                                 << names({"Roller/Prices/Band A.csv", "Roller/Ranges/Fabrics.csv"})
-                                 << settings + names({"Roller/prod.ini", "Roller/Extras/Brackets.csv"})
+                                 << names({ "Roller/Prices/Band A.csv", "Roller/Ranges/Fabrics.csv" })
+                                 << settings + names({ "Roller/prod.ini", "Roller/Extras/Brackets.csv" })
                                  << QStringLiteral("Number of items imported: 2") << true;
     QTest::newRow("the Prices folder brings its settings")
-        << names({"Products/Roller/Prices/"}) << false << false << QStringList()
-        << names({"Roller/Prices/Band A.csv", "Roller/Prices/Band B.csv", "Roller/Prices/setting.ini"})
-        << names({"Roller/prod.ini", "Roller/Extras/Prices/setting.ini"})
+        << names({ "Products/Roller/Prices/" }) << false << false << QStringList()
+        << names({ "Roller/Prices/Band A.csv", "Roller/Prices/Band B.csv", "Roller/Prices/setting.ini" })
+        << names({ "Roller/prod.ini", "Roller/Extras/Prices/setting.ini" })
         << QStringLiteral("Number of items imported: 3") << true;
     QTest::newRow("existing files kept without replace")
-        << names({"Products/Roller/"}) << false << false << names({"Roller/Prices/Band A.csv", "Roller/prod.ini"})
-        << without(rollerFiles(), names({"Roller/Prices/Band A.csv", "Roller/prod.ini"})) << QStringList()
+        << names({ "Products/Roller/" }) << false << false << names({ "Roller/Prices/Band A.csv", "Roller/prod.ini" })
+        << without(rollerFiles(), names({ "Roller/Prices/Band A.csv", "Roller/prod.ini" })) << QStringList()
         << QStringLiteral("Number of items imported: 7") << true;
     QTest::newRow("nothing new without replace")
-        << names({"Products/Roller/Prices/Band A.csv"}) << false << false << names({"Roller/Prices/Band A.csv"})
+        << names({ "Products/Roller/Prices/Band A.csv" }) << false << false << names({ "Roller/Prices/Band A.csv" })
         << QStringList() << QStringList()
         << QStringLiteral("No items imported.\nYou must select the Replace exiting items checkbox to overwrite entries")
         << false;
-    QTest::newRow("replace") << names({"Products/Roller/"}) << false << true
-                             << names({"Roller/Prices/Band A.csv", "Roller/prod.ini"}) << rollerFiles() << QStringList()
+    QTest::newRow("replace") << names({ "Products/Roller/" }) << false << true
+                             << names({ "Roller/Prices/Band A.csv", "Roller/prod.ini" }) << rollerFiles()
+                             << QStringList()
                              << QStringLiteral("Number of items imported: 9\nNumber of items replaced:  2") << true;
     QTest::newRow("replace with nothing to replace")
-        << names({"Products/Venetian/"}) << false << true << QStringList() << names({"Venetian/Prices/Band 1.csv"})
-        << names({"Roller"}) << QStringLiteral("Number of items imported: 1\nNumber of items replaced:  0") << true;
+        << names({ "Products/Venetian/" }) << false << true << QStringList() << names({ "Venetian/Prices/Band 1.csv" })
+        << names({ "Roller" }) << QStringLiteral("Number of items imported: 1\nNumber of items replaced:  0") << true;
 }
 
 void TestImportDialog::importItems()
@@ -237,8 +239,8 @@ void TestImportDialog::importItems()
     QFETCH(QString, message);
     QFETCH(bool, accepted);
 
-    const QString file = catalogueFile(prefixed(QStringLiteral("Products/"),
-                                                rollerFiles() + names({"Venetian/Prices/Band 1.csv"})));
+    const QString file
+        = catalogueFile(prefixed(QStringLiteral("Products/"), rollerFiles() + names({ "Venetian/Prices/Band 1.csv" })));
     QVERIFY(!file.isEmpty());
     for (const QString &path : qAsConst(existing))
         writeFile(ws->productFolder() + path, "old");
@@ -253,7 +255,7 @@ void TestImportDialog::importItems()
     okButton(dialog)->click();
 
     // The file holds no settings, so the counts are all there is to tell.
-    QCOMPARE(ui.messageTexts(), QStringList{message});
+    QCOMPARE(ui.messageTexts(), QStringList { message });
     QCOMPARE(ui.lastMessage().title, QStringLiteral("Ulvo"));
     QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
     for (const QString &path : qAsConst(imported))
@@ -264,7 +266,7 @@ void TestImportDialog::importItems()
         QVERIFY2(!QFileInfo::exists(ws->productFolder() + path), qPrintable(path));
     // A product that received anything has its standard folders.
     if (!imported.isEmpty() && imported.constFirst().startsWith(QLatin1String("Roller/"))) {
-        for (const char *sub : {"Ranges", "Prices", "Extras", "Extras/Prices"})
+        for (const char *sub : { "Ranges", "Prices", "Extras", "Extras/Prices" })
             QVERIFY2(QFileInfo(ws->productFolder() + QStringLiteral("Roller/") + QLatin1String(sub)).isDir(), sub);
     }
     if (accepted)
@@ -275,7 +277,7 @@ void TestImportDialog::importItems()
 
 void TestImportDialog::stopReportsWhatWasMoved()
 {
-    const QString file = catalogueFile(names({"Products/Alpha/Prices/A.csv", "Products/Roller/Prices/Band A.csv"}));
+    const QString file = catalogueFile(names({ "Products/Alpha/Prices/A.csv", "Products/Roller/Prices/Band A.csv" }));
     QVERIFY(!file.isEmpty());
     // A plain file stands where the product folder "Roller" would have to be made.
     writeFile(ws->productFolder() + QStringLiteral("Roller"), "in the way");
@@ -286,13 +288,13 @@ void TestImportDialog::stopReportsWhatWasMoved()
     okButton(dialog)->click();
 
     QCOMPARE(ui.messageTexts(),
-             QStringList({QStringLiteral("Failed to create new product folder\n") + ws->productFolder()
-                              + QStringLiteral("Roller"),
-                          QStringLiteral("Number of items imported: 1")}));
+        QStringList(
+            { QStringLiteral("Failed to create new product folder\n") + ws->productFolder() + QStringLiteral("Roller"),
+                QStringLiteral("Number of items imported: 1") }));
     QCOMPARE(ui.messages().constFirst().title, QStringLiteral("Error"));
     QVERIFY(dialog.result() != QDialog::Accepted);
     QCOMPARE(readAll(ws->productFolder() + QStringLiteral("Alpha/Prices/A.csv")),
-             content(QStringLiteral("Products/Alpha/Prices/A.csv")));
+        content(QStringLiteral("Products/Alpha/Prices/A.csv")));
     QCOMPARE(readAll(ws->productFolder() + QStringLiteral("Roller")), QByteArray("in the way"));
 }
 
@@ -326,16 +328,16 @@ void TestImportDialog::replaceNeverEmptiesTheOldFile()
     QCOMPARE(ui.messages().size(), 2);
     QCOMPARE(ui.messages().at(0).title, QStringLiteral("Ulvo Import Data"));
     QVERIFY2(ui.messages().at(0).text.startsWith(QStringLiteral("Failed to create file: Band A\n")),
-             qPrintable(ui.messages().at(0).text));
+        qPrintable(ui.messages().at(0).text));
     QCOMPARE(ui.messages().at(1).text, QStringLiteral("No items imported."));
     QCOMPARE(readAll(band), QByteArray("old"));
-    QCOMPARE(treeOf(ws->productFolder() + QStringLiteral("Roller/Prices")), names({"Band A.csv"}));
+    QCOMPARE(treeOf(ws->productFolder() + QStringLiteral("Roller/Prices")), names({ "Band A.csv" }));
 
     // The dialog stays open; the second try goes through.
     ui.clear();
     okButton(dialog)->click();
-    QCOMPARE(ui.messageTexts(),
-             QStringList{QStringLiteral("Number of items imported: 1\nNumber of items replaced:  1")});
+    QCOMPARE(
+        ui.messageTexts(), QStringList { QStringLiteral("Number of items imported: 1\nNumber of items replaced:  1") });
     QCOMPARE(readAll(band), content);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 #else
@@ -346,7 +348,7 @@ void TestImportDialog::replaceNeverEmptiesTheOldFile()
 void TestImportDialog::settingsImport_data()
 {
     QTest::addColumn<QString>("fileAccount"); // empty: the file has no account.ini
-    QTest::addColumn<bool>("withSettings");   // the file has Cfg/values.cfg
+    QTest::addColumn<bool>("withSettings"); // the file has Cfg/values.cfg
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("lastTitle");
     QTest::addColumn<QString>("lastText");
@@ -359,12 +361,12 @@ void TestImportDialog::settingsImport_data()
                                        << QStringLiteral("Ulvo") << question << true;
     QTest::newRow("same account, no") << QStringLiteral("retailer@example.com") << true << int(Interaction::No)
                                       << QStringLiteral("Ulvo") << question << false;
-    QTest::newRow("other account")
-        << QStringLiteral("other@example.com") << true << int(Interaction::Yes)
-        << QStringLiteral("Import Settings Failed")
-        << QStringLiteral("The import settings are for the account other@example.com\nYour account is "
-                          "retailer@example.com\nImport failed")
-        << false;
+    QTest::newRow("other account") << QStringLiteral("other@example.com") << true << int(Interaction::Yes)
+                                   << QStringLiteral("Import Settings Failed")
+                                   << QStringLiteral(
+                                          "The import settings are for the account other@example.com\nYour account is "
+                                          "retailer@example.com\nImport failed")
+                                   << false;
     QTest::newRow("settings naming no account")
         << QString() << true << int(Interaction::Yes) << QStringLiteral("Import Settings Failed")
         << QStringLiteral("The import settings are for the account \nYour account is retailer@example.com\nImport "
@@ -383,9 +385,9 @@ void TestImportDialog::settingsImport()
     QFETCH(QString, lastText);
     QFETCH(bool, settingsReplaced);
 
-    QStringList files = names({"Products/Roller/Prices/Band A.csv"});
+    QStringList files = names({ "Products/Roller/Prices/Band A.csv" });
     if (withSettings)
-        files << names({"Cfg/values.cfg", "Cfg/Templates/quote.m"});
+        files << names({ "Cfg/values.cfg", "Cfg/Templates/quote.m" });
     const QString file = catalogueFile(files, fileAccount);
     QVERIFY(!file.isEmpty());
     writeFile(ws->cfgFolder() + QStringLiteral("values.cfg"), "mine");
@@ -405,7 +407,7 @@ void TestImportDialog::settingsImport()
     if (ui.lastMessage().kind == Interaction::Kind::Question)
         QCOMPARE(ui.lastMessage().defaultButton, Interaction::NoButton);
     QCOMPARE(readAll(ws->cfgFolder() + QStringLiteral("values.cfg")),
-             settingsReplaced ? content(QStringLiteral("Cfg/values.cfg")) : QByteArray("mine"));
+        settingsReplaced ? content(QStringLiteral("Cfg/values.cfg")) : QByteArray("mine"));
     QCOMPARE(QFileInfo::exists(ws->cfgFolder() + QStringLiteral("Templates/quote.m")), settingsReplaced);
     // The file's account.ini is never copied.
     QCOMPARE(readAll(ws->accountFolder() + QStringLiteral("account.ini")), accountIni);
@@ -446,17 +448,19 @@ void TestImportDialog::refusedFiles()
     if (kind == QLatin1String("crafted")) {
         entryName.replace(QStringLiteral("@SANDBOX@"), sandbox->path());
         // A good entry first, so unpacking has begun when the bad one comes.
-        QVERIFY(craftArchive(file, {{QStringLiteral("Products/Roller/Prices/Band A.csv"), "1,2\n"},
-                                    {entryName, unixMode == 0120777 ? "../../../../../evil.csv" : "evil", unixMode}}));
+        QVERIFY(craftArchive(file,
+            { { QStringLiteral("Products/Roller/Prices/Band A.csv"), "1,2\n" },
+                { entryName, unixMode == 0120777 ? "../../../../../evil.csv" : "evil", unixMode } }));
     } else if (kind == QLatin1String("too large")) {
         // Thousands of small tables, each claiming almost 4 GiB: terabytes in all.
         QVector<CraftedEntry> entries;
         for (int i = 0; i < 2000; ++i)
-            entries.append({QStringLiteral("Products/Roller/Prices/%1.csv").arg(i), "1,2\n"});
+            entries.append({ QStringLiteral("Products/Roller/Prices/%1.csv").arg(i), "1,2\n" });
         QVERIFY(craftArchive(file, entries));
         QByteArray bytes = readAll(file);
         const quint32 claimed = 0xfffffff0u;
-        for (int central = bytes.indexOf("PK\x01\x02"); central >= 0; central = bytes.indexOf("PK\x01\x02", central + 4)) {
+        for (int central = bytes.indexOf("PK\x01\x02"); central >= 0;
+             central = bytes.indexOf("PK\x01\x02", central + 4)) {
             for (int i = 0; i < 4; ++i)
                 bytes[central + 24 + i] = char(claimed >> (8 * i) & 0xff);
         }
@@ -491,7 +495,8 @@ void TestImportDialog::refusedFiles()
     TemporaryLocation location(temporary);
     ScriptedInteraction ui;
     if (kind == QLatin1String("crafted"))
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused catalogue file .* with the entry ")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^Refused catalogue file .* with the entry ")));
     if (kind == QLatin1String("too large"))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Catalogue file .* claims ")));
     {
@@ -537,13 +542,14 @@ void TestImportDialog::infoZipArchives()
 
     // An account folder of another installation, zipped by hand.
     const QString account = sandbox->path() + QStringLiteral("/Shop");
-    makeTree(account, prefixed(QStringLiteral("Products/"), rollerFiles()) + names({"Cfg/values.cfg"}));
+    makeTree(account, prefixed(QStringLiteral("Products/"), rollerFiles()) + names({ "Cfg/values.cfg" }));
     writeFile(account + QStringLiteral("/account.ini"), "[General]\naccount=retailer@example.com\n");
     const QString file = sandbox->path() + QStringLiteral("/byhand.ulz");
     if (wrapped)
-        QVERIFY(run(zipTool, {QStringLiteral("-r"), QStringLiteral("-q"), file, QStringLiteral("Shop")}, sandbox->path()));
+        QVERIFY(run(
+            zipTool, { QStringLiteral("-r"), QStringLiteral("-q"), file, QStringLiteral("Shop") }, sandbox->path()));
     else
-        QVERIFY(run(zipTool, {QStringLiteral("-r"), QStringLiteral("-q"), file, QStringLiteral(".")}, account));
+        QVERIFY(run(zipTool, { QStringLiteral("-r"), QStringLiteral("-q"), file, QStringLiteral(".") }, account));
 
     // The same folder as our own export packs it offers the same tree.
     const QString ours = sandbox->path() + QStringLiteral("/ours.ulz");

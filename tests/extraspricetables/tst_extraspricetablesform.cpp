@@ -54,8 +54,7 @@ class TestExtrasPriceTablesForm : public QObject
         return m_workspace->readFile(tableFile(name, product));
     }
 
-    template<typename T>
-    T *child(const char *name) const
+    template <typename T> T *child(const char *name) const
     {
         T *widget = m_form->findChild<T *>(QLatin1String(name));
         if (!widget)
@@ -70,10 +69,7 @@ class TestExtrasPriceTablesForm : public QObject
             names << combo()->itemText(i);
         return names;
     }
-    double shown(int row, int column) const
-    {
-        return m_form->priceTableModel()->index(row, column).data().toDouble();
-    }
+    double shown(int row, int column) const { return m_form->priceTableModel()->index(row, column).data().toDouble(); }
     void click(const char *button) { QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton); }
 
     // Answers the next name dialog by typing text (through its validator); empty text cancels.
@@ -139,7 +135,7 @@ private slots:
     {
         m_workspace->writeFile(folder() + QStringLiteral("setting.ini"), "[all_bands]\ntrade=true\n");
         showRoller();
-        QCOMPARE(listed(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(listed(), (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
         QCOMPARE(m_form->folder(), folder());
         QCOMPARE(m_form->priceTableModel()->rowCount(), 2);
         QCOMPARE(m_form->priceTableModel()->columnCount(), 2);
@@ -171,8 +167,8 @@ private slots:
             << QStringLiteral("../Motor.x") << QStringLiteral("Motorx") << QString();
         QTest::newRow("exists") << QStringLiteral("A") << QString()
                                 << QStringLiteral("Extras Price Table already exists. Please enter another name.");
-        QTest::newRow("name kept for the catalogue") << QStringLiteral("_info") << QString()
-                                                     << QStringLiteral("\"_info\" cannot be used as the name");
+        QTest::newRow("name kept for the catalogue")
+            << QStringLiteral("_info") << QString() << QStringLiteral("\"_info\" cannot be used as the name");
         QTest::newRow("device name") << QStringLiteral("NUL") << QString()
                                      << QStringLiteral("\"NUL\" cannot be used as the name");
         QTest::newRow("cancelled") << QString() << QString() << QString();
@@ -190,11 +186,11 @@ private slots:
 
         typeName(typed);
         click("btnAddExtrasTable");
-        QCOMPARE(m_interaction->dialogClasses(), QStringList{QStringLiteral("GetInputStringDialog")});
+        QCOMPARE(m_interaction->dialogClasses(), QStringList { QStringLiteral("GetInputStringDialog") });
 
         const QStringList files = QDir(folder()).entryList(QDir::Files, QDir::Name);
         if (created.isEmpty()) {
-            QCOMPARE(files, (QStringList{QStringLiteral("A.csv"), QStringLiteral("B.csv")}));
+            QCOMPARE(files, (QStringList { QStringLiteral("A.csv"), QStringLiteral("B.csv") }));
             QCOMPARE(changed.count(), 0);
             QCOMPARE(m_form->shownTable(), QStringLiteral("A"));
         } else {
@@ -211,8 +207,8 @@ private slots:
         } else {
             QCOMPARE(m_interaction->messages().size(), 1);
             QCOMPARE(m_interaction->lastMessage().title, QStringLiteral("Error"));
-            QVERIFY2(m_interaction->lastMessage().text.startsWith(message),
-                     qPrintable(m_interaction->lastMessage().text));
+            QVERIFY2(
+                m_interaction->lastMessage().text.startsWith(message), qPrintable(m_interaction->lastMessage().text));
         }
     }
 
@@ -228,7 +224,7 @@ private slots:
 
         QVERIFY(!m_form->createPriceTable(QStringLiteral("A"), false, pasted));
         QCOMPARE(m_interaction->lastMessage().text,
-                 QStringLiteral("Extras Price Table already exists. Please enter another name."));
+            QStringLiteral("Extras Price Table already exists. Please enter another name."));
         QCOMPARE(fileContent(QStringLiteral("A")), kTableA);
 
         QVERIFY(m_form->createPriceTable(QStringLiteral("A"), true, pasted));
@@ -236,7 +232,7 @@ private slots:
         QCOMPARE(m_form->shownTable(), QStringLiteral("A"));
         QVERIFY(m_form->isClean());
         QCOMPARE(m_form->priceTableModel()->columnHeadings(),
-                 (QStringList{QStringLiteral("900"), QStringLiteral("1100")}));
+            (QStringList { QStringLiteral("900"), QStringLiteral("1100") }));
         QCOMPARE(shown(0, 1), 8.5);
 
         QVERIFY(m_form->createPriceTable(QStringLiteral("Motor B"), true, pasted));
@@ -245,7 +241,7 @@ private slots:
         QCOMPARE(changed.count(), 2);
 
         const int shownBefore = m_interaction->messages().size();
-        for (const QString &name : {QStringLiteral("../Escaped"), QStringLiteral("a/b"), QStringLiteral("  ")}) {
+        for (const QString &name : { QStringLiteral("../Escaped"), QStringLiteral("a/b"), QStringLiteral("  ") }) {
             QVERIFY(!m_form->createPriceTable(name, true, pasted));
         }
         QCOMPARE(m_interaction->messages().size(), shownBefore + 2); // a blank name is ignored silently
@@ -279,17 +275,16 @@ private slots:
         QTest::addColumn<double>("shownPrice"); // of the cell stored as 10
         QTest::addColumn<QByteArray>("storedFor30"); // the base price saved when 30 is typed there
 
-        QTest::newRow("no settings: trade, nothing added") << QByteArray() << QStringLiteral("Motors") << 10.0
-                                                           << QByteArray("30.00");
+        QTest::newRow("no settings: trade, nothing added")
+            << QByteArray() << QStringLiteral("Motors") << 10.0 << QByteArray("30.00");
         QTest::newRow("group in trade with mark-up 50, no VAT")
             << QByteArray("[xg_Motors]\ntrade=true\nmarkup=50.00\n") << QStringLiteral("Motors") << 15.0
             << QByteArray("20.00");
         QTest::newRow("another group's pricing does not apply")
             << QByteArray("[xg_Other]\ntrade=false\nchange=100.00\n") << QStringLiteral("Motors") << 10.0
             << QByteArray("30.00");
-        QTest::newRow("product-wide retail change")
-            << QByteArray("[all_bands]\ntrade=false\nchange=50.00\n") << QStringLiteral("Motors") << 15.0
-            << QByteArray("20.00");
+        QTest::newRow("product-wide retail change") << QByteArray("[all_bands]\ntrade=false\nchange=50.00\n")
+                                                    << QStringLiteral("Motors") << 15.0 << QByteArray("20.00");
         QTest::newRow("group keys default to the product-wide values")
             << QByteArray("[all_bands]\ntrade=true\nmarkup=50.00\n[xg_Motors]\napplyVat=true\n")
             << QStringLiteral("Motors") << 18.0 << QByteArray("16.67");
@@ -379,7 +374,7 @@ private slots:
         QCOMPARE(message.title, QStringLiteral("Error"));
         QVERIFY2(message.text.startsWith(
                      QStringLiteral("Failed to write file: %1.\nReason: ").arg(tableFile(QStringLiteral("A")))),
-                 qPrintable(message.text));
+            qPrintable(message.text));
         QVERIFY(message.text.contains(QStringLiteral(".\nError code: ")));
         QVERIFY(!m_form->isClean());
 
@@ -408,15 +403,15 @@ private slots:
         click("btnEditExtrasTable");
         QCOMPARE(m_interaction->lastMessage().title, QStringLiteral("Confirm"));
         QCOMPARE(m_interaction->lastMessage().text,
-                 QStringLiteral("You must also change any usage of this price table in the extras groups for this "
-                                "product.\nContinue with rename?"));
+            QStringLiteral("You must also change any usage of this price table in the extras groups for this "
+                           "product.\nContinue with rename?"));
         QVERIFY(QFile::exists(tableFile(QStringLiteral("A"))));
         QCOMPARE(changed.count(), 0);
 
         typeName(QStringLiteral("B"));
         click("btnEditExtrasTable");
         QCOMPARE(m_interaction->lastMessage().text,
-                 QStringLiteral("Extras Price Table already exists. Please enter another name."));
+            QStringLiteral("Extras Price Table already exists. Please enter another name."));
         QCOMPARE(fileContent(QStringLiteral("B")), kTableB);
 
         typeName(QStringLiteral("Brackets"));
@@ -424,7 +419,7 @@ private slots:
         click("btnEditExtrasTable");
         QVERIFY(!QFile::exists(tableFile(QStringLiteral("A"))));
         QCOMPARE(fileContent(QStringLiteral("Brackets")).split('\n').value(1), QByteArray("1000,30.00,12.00"));
-        QCOMPARE(listed(), (QStringList{QStringLiteral("B"), QStringLiteral("Brackets")}));
+        QCOMPARE(listed(), (QStringList { QStringLiteral("B"), QStringLiteral("Brackets") }));
         QCOMPARE(combo()->currentText(), QStringLiteral("Brackets"));
         QCOMPARE(m_form->shownTable(), QStringLiteral("Brackets"));
         QVERIFY(m_form->isClean());
@@ -448,14 +443,14 @@ private slots:
         click("btnRemoveExtrasTable");
         QCOMPARE(m_interaction->lastMessage().title, QStringLiteral("Confirm"));
         QCOMPARE(m_interaction->lastMessage().text,
-                 QStringLiteral("Do you want to delete the extras price table: A?\nYou must also remove any usage of "
-                                "this price table in the extras groups."));
+            QStringLiteral("Do you want to delete the extras price table: A?\nYou must also remove any usage of "
+                           "this price table in the extras groups."));
         QVERIFY(QFile::exists(tableFile(QStringLiteral("A"))));
 
         m_interaction->answer(Interaction::Yes);
         click("btnRemoveExtrasTable");
         QVERIFY(!QFile::exists(tableFile(QStringLiteral("A"))));
-        QCOMPARE(listed(), QStringList{QStringLiteral("B")});
+        QCOMPARE(listed(), QStringList { QStringLiteral("B") });
         QCOMPARE(m_form->shownTable(), QStringLiteral("B"));
         QVERIFY(m_form->savePriceTable());
         QVERIFY(!QFile::exists(tableFile(QStringLiteral("A"))));

@@ -14,10 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QUndoStack>
-#include <QSignalSpy>
 
 namespace {
 QString grid(const QStringList &widths, const QList<QStringList> &rows)
@@ -50,8 +50,7 @@ void typeIntoCell(QTableView *view, int row, int column, const QString &text)
     QTRY_COMPARE(closed.count(), 1);
 }
 
-template <typename T>
-T *child(QWidget *window, const char *name)
+template <typename T> T *child(QWidget *window, const char *name)
 {
     T *widget = window->findChild<T *>(QLatin1String(name));
     if (!widget)
@@ -69,7 +68,7 @@ private:
 
     void makeProduct(const QString &name)
     {
-        for (const char *sub : {"Prices", "Ranges", "Extras"})
+        for (const char *sub : { "Prices", "Ranges", "Extras" })
             QDir().mkpath(ws->productFolder() + name + QLatin1Char('/') + QLatin1String(sub));
     }
 
@@ -102,8 +101,9 @@ private slots:
             return int(QDialog::Accepted);
         });
         QTest::mouseClick(child<QPushButton>(&window, "addProduct"), Qt::LeftButton);
-        for (const char *sub : {"Prices", "Ranges", "Extras"})
-            QVERIFY2(QFileInfo(ws->productFolder() + QStringLiteral("Roller Blinds/") + QLatin1String(sub)).isDir(), sub);
+        for (const char *sub : { "Prices", "Ranges", "Extras" })
+            QVERIFY2(
+                QFileInfo(ws->productFolder() + QStringLiteral("Roller Blinds/") + QLatin1String(sub)).isDir(), sub);
         QCOMPARE(child<QComboBox>(&window, "cbProducts")->currentText(), QStringLiteral("Roller Blinds"));
         QCOMPARE(ui.lastMessage().title, QStringLiteral("New Product"));
 
@@ -114,7 +114,7 @@ private slots:
         });
         QTest::mouseClick(child<QPushButton>(&window, "addProduct"), Qt::LeftButton);
         QCOMPARE(ui.lastMessage().text,
-                 QStringLiteral("Product name: 'Roller Blinds' already exists. Please enter another name."));
+            QStringLiteral("Product name: 'Roller Blinds' already exists. Please enter another name."));
         QCOMPARE(child<QComboBox>(&window, "cbProducts")->count(), 1);
     }
 
@@ -122,11 +122,11 @@ private slots:
     {
         makeProduct(QStringLiteral("Roller"));
         ws->writeFile(QStringLiteral("Products/Roller/Prices/Band A.csv"),
-                      grid({QStringLiteral("1000"), QStringLiteral("1200")},
-                           {{QStringLiteral("1000"), QStringLiteral("50.00"), QStringLiteral("60.00")}})
-                          .toUtf8());
+            grid({ QStringLiteral("1000"), QStringLiteral("1200") },
+                { { QStringLiteral("1000"), QStringLiteral("50.00"), QStringLiteral("60.00") } })
+                .toUtf8());
         ws->writeFile(QStringLiteral("Products/Roller/Prices/setting.ini"),
-                      "[all_bands]\ntrade=false\nchange=10.00\n[band_Band A]\nchange=10.00\n");
+            "[all_bands]\ntrade=false\nchange=10.00\n[band_Band A]\nchange=10.00\n");
         ScriptedInteraction ui;
         MainWindow window;
         window.show();
@@ -196,7 +196,7 @@ private slots:
         makeProduct(QStringLiteral("Roller"));
         ws->writeFile(QStringLiteral("Products/Roller/Prices/Band A.csv"), ",1000\n1000,100.00\n");
         ws->writeFile(QStringLiteral("Products/Roller/Prices/setting.ini"),
-                      "[all_bands]\ntrade=true\napplyVat=true\ndiscount=10\nmarkup=50\n");
+            "[all_bands]\ntrade=true\napplyVat=true\ndiscount=10\nmarkup=50\n");
         ws->writeFile(QStringLiteral("Cfg/values.cfg"), "[General]\nvr_d=20\n");
         ScriptedInteraction ui;
         MainWindow window;
@@ -211,7 +211,7 @@ private slots:
         const QByteArray ini = ws->readFile(QStringLiteral("Products/Roller/Prices/setting.ini"));
         QVERIFY2(ini.contains("trade=false"), ini.constData());
         QVERIFY2(ini.contains("discount=10.00") && ini.contains("markup=50.00") && ini.contains("change=0.00"),
-                 ini.constData());
+            ini.constData());
         QVERIFY2(ini.contains("[band_Band%20A]") && ini.contains("applyVat=true"), ini.constData());
     }
 
@@ -219,7 +219,7 @@ private slots:
     {
         makeProduct(QStringLiteral("Roller"));
         ws->writeFile(QStringLiteral("Products/Roller/Extras/Brackets.csv"),
-                      "Extra,Pricing a,Cost a,Pricing b,Cost b\nExtension,Fixed,10.00,,\n");
+            "Extra,Pricing a,Cost a,Pricing b,Cost b\nExtension,Fixed,10.00,,\n");
         ScriptedInteraction ui;
         MainWindow window;
         window.show();
@@ -227,8 +227,8 @@ private slots:
         markup->setValue(50);
         auto *view = child<QTableView>(&window, "tblExtras");
         QCOMPARE(view->model()->index(0, 2).data().toDouble(), 15.0);
-        QSettings settings(ws->productFolder() + QStringLiteral("Roller/Extras/Prices/setting.ini"),
-                           QSettings::IniFormat);
+        QSettings settings(
+            ws->productFolder() + QStringLiteral("Roller/Extras/Prices/setting.ini"), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("xg_Brackets/markup")).toString(), QStringLiteral("50.00"));
         window.undoStack()->undo();
         QCOMPARE(markup->value(), 0.0);
@@ -266,7 +266,7 @@ private slots:
             MainWindow window;
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QApplication::setActiveWindow(&window);
+            QApplication::setActiveWindow(&window);
             auto *tabs = child<QTabWidget>(&window, "tabWidget_top");
             tabs->setCurrentIndex(1);
             auto *view = child<QTableView>(&window, "tblSupplier");

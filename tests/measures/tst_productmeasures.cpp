@@ -23,13 +23,13 @@ bool blockFolder(const QString &folder)
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     if (!writable())
         return true;
-    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder});
+    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), folder });
     return !writable();
 }
 
 void unblockFolder(const QString &folder)
 {
-    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), folder });
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 } // namespace
@@ -58,12 +58,11 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("changed");
 
-        const QStringList recess{QStringLiteral("Recess")};
-        QTest::newRow("trimmed, at the end") << QStringList{QStringLiteral("Recess"), QStringLiteral("Blind Size")}
-                                             << QStringLiteral("  Glass size ")
-                                             << QStringList{QStringLiteral("Recess"), QStringLiteral("Blind Size"),
-                                                            QStringLiteral("Glass size")}
-                                             << true;
+        const QStringList recess { QStringLiteral("Recess") };
+        QTest::newRow("trimmed, at the end")
+            << QStringList { QStringLiteral("Recess"), QStringLiteral("Blind Size") } << QStringLiteral("  Glass size ")
+            << QStringList { QStringLiteral("Recess"), QStringLiteral("Blind Size"), QStringLiteral("Glass size") }
+            << true;
         QTest::newRow("differs only in case") << recess << QStringLiteral("rECESS") << recess << false;
         QTest::newRow("same after trimming") << recess << QStringLiteral(" Recess ") << recess << false;
         QTest::newRow("blank") << recess << QStringLiteral("   ") << recess << false;
@@ -88,15 +87,16 @@ private slots:
         QTest::addColumn<bool>("changed");
 
         QTest::newRow("trimmed") << 1 << QStringLiteral(" Glass size ")
-                                 << QStringList{QStringLiteral("Recess"), QStringLiteral("Glass size")} << true;
+                                 << QStringList { QStringLiteral("Recess"), QStringLiteral("Glass size") } << true;
         QTest::newRow("duplicate elsewhere kept")
-            << 1 << QStringLiteral("Recess") << QStringList{QStringLiteral("Recess"), QStringLiteral("Recess")} << true;
+            << 1 << QStringLiteral("Recess") << QStringList { QStringLiteral("Recess"), QStringLiteral("Recess") }
+            << true;
         QTest::newRow("blank") << 0 << QStringLiteral("  ")
-                               << QStringList{QStringLiteral("Recess"), QStringLiteral("Blind Size")} << false;
+                               << QStringList { QStringLiteral("Recess"), QStringLiteral("Blind Size") } << false;
         QTest::newRow("no such row") << 2 << QStringLiteral("X")
-                                     << QStringList{QStringLiteral("Recess"), QStringLiteral("Blind Size")} << false;
+                                     << QStringList { QStringLiteral("Recess"), QStringLiteral("Blind Size") } << false;
         QTest::newRow("no row") << -1 << QStringLiteral("X")
-                                << QStringList{QStringLiteral("Recess"), QStringLiteral("Blind Size")} << false;
+                                << QStringList { QStringLiteral("Recess"), QStringLiteral("Blind Size") } << false;
     }
 
     void replaceIn()
@@ -105,7 +105,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         QFETCH(bool, changed);
-        QStringList list{QStringLiteral("Recess"), QStringLiteral("Blind Size")};
+        QStringList list { QStringLiteral("Recess"), QStringLiteral("Blind Size") };
         QCOMPARE(ProductMeasures::replaceIn(list, row, text), changed);
         QCOMPARE(list, expected);
     }
@@ -122,7 +122,8 @@ private slots:
         QVERIFY(measures.removeMeasure(QStringLiteral("Recess")));
         QVERIFY(!QFile::exists(measures.fileName()));
 
-        const QStringList order{QStringLiteral("Recess"), QStringLiteral("Blind Size, left"), QStringLiteral("Area")};
+        const QStringList order { QStringLiteral("Recess"), QStringLiteral("Blind Size, left"),
+            QStringLiteral("Area") };
         QString error;
         QVERIFY2(measures.setMeasures(order, &error), qPrintable(error));
         QVERIFY(QFile::exists(measures.fileName()));
@@ -132,8 +133,8 @@ private slots:
         QVERIFY(ProductMeasures(measures.fileName()).includeStandard());
         QVERIFY(m_workspace->readFile(measures.fileName()).contains("incStdMeasures_b=true"));
 
-        QVERIFY(measures.setMeasures({QStringLiteral("Recess")}));
-        QCOMPARE(measures.measures(), QStringList{QStringLiteral("Recess")});
+        QVERIFY(measures.setMeasures({ QStringLiteral("Recess") }));
+        QCOMPARE(measures.measures(), QStringList { QStringLiteral("Recess") });
         QVERIFY(measures.setMeasures({}));
         QVERIFY(measures.measures().isEmpty());
     }
@@ -142,11 +143,11 @@ private slots:
     void removeFirstExactMatch()
     {
         ProductMeasures measures(ProductMeasures::iniFileOf(productFolder()));
-        QVERIFY(measures.setMeasures({QStringLiteral("recess"), QStringLiteral("Recess"), QStringLiteral("Area"),
-                                      QStringLiteral("Recess")}));
+        QVERIFY(measures.setMeasures(
+            { QStringLiteral("recess"), QStringLiteral("Recess"), QStringLiteral("Area"), QStringLiteral("Recess") }));
         QVERIFY(measures.removeMeasure(QStringLiteral("Recess")));
         QCOMPARE(measures.measures(),
-                 (QStringList{QStringLiteral("recess"), QStringLiteral("Area"), QStringLiteral("Recess")}));
+            (QStringList { QStringLiteral("recess"), QStringLiteral("Area"), QStringLiteral("Recess") }));
         QVERIFY(measures.removeMeasure(QStringLiteral("AREA")));
         QCOMPARE(measures.measures().size(), 3);
     }
@@ -156,23 +157,23 @@ private slots:
     void failedWriteStoresNothing()
     {
         ProductMeasures measures(ProductMeasures::iniFileOf(productFolder()));
-        QVERIFY(measures.setMeasures({QStringLiteral("Recess")}));
+        QVERIFY(measures.setMeasures({ QStringLiteral("Recess") }));
         if (!blockFolder(productFolder())) {
             unblockFolder(productFolder());
             QSKIP("The folder cannot be made read-only here");
         }
         QString error;
-        const bool written = measures.setMeasures({QStringLiteral("Recess"), QStringLiteral("Glass")}, &error);
+        const bool written = measures.setMeasures({ QStringLiteral("Recess"), QStringLiteral("Glass") }, &error);
         const QStringList afterFailure = measures.measures();
         unblockFolder(productFolder());
 
         QVERIFY(!written);
         QVERIFY2(error.startsWith(QStringLiteral("Failed to write file: %1.\nReason: ").arg(measures.fileName())),
-                 qPrintable(error));
-        QCOMPARE(afterFailure, QStringList{QStringLiteral("Recess")});
+            qPrintable(error));
+        QCOMPARE(afterFailure, QStringList { QStringLiteral("Recess") });
 
         QVERIFY(measures.setIncludeStandard(true));
-        QCOMPARE(ProductMeasures(measures.fileName()).measures(), QStringList{QStringLiteral("Recess")});
+        QCOMPARE(ProductMeasures(measures.fileName()).measures(), QStringList { QStringLiteral("Recess") });
         QVERIFY(!m_workspace->readFile(measures.fileName()).contains("Glass"));
     }
 
@@ -182,7 +183,7 @@ private slots:
         QVERIFY(measures.fileName().isEmpty());
         QVERIFY(measures.measures().isEmpty());
         QString error;
-        QVERIFY(!measures.setMeasures({QStringLiteral("Recess")}, &error));
+        QVERIFY(!measures.setMeasures({ QStringLiteral("Recess") }, &error));
         QVERIFY(!error.isEmpty());
     }
 };

@@ -27,8 +27,7 @@ class TestProductMeasuresEtc : public QObject
         return QSettings(iniFile(), QSettings::IniFormat).value(QStringLiteral("measures")).toStringList();
     }
 
-    template<typename T>
-    T *child(const char *name) const
+    template <typename T> T *child(const char *name) const
     {
         T *widget = m_form->findChild<T *>(QLatin1String(name));
         if (!widget)
@@ -93,7 +92,7 @@ private slots:
         addByButton(QStringLiteral("   "));
         addByButton(QString()); // cancelled
 
-        const QStringList expected{QStringLiteral("Recess"), QStringLiteral("Glass size")};
+        const QStringList expected { QStringLiteral("Recess"), QStringLiteral("Glass size") };
         QCOMPARE(m_form->shownMeasures(), expected);
         QCOMPARE(storedMeasures(), expected);
         QCOMPARE(m_interaction->textRequests().size(), 5);
@@ -106,7 +105,7 @@ private slots:
     {
         QSettings(iniFile(), QSettings::IniFormat)
             .setValue(QStringLiteral("measures"),
-                      QStringList{QStringLiteral("Recess"), QStringLiteral("Blind Size"), QStringLiteral("Glass")});
+                QStringList { QStringLiteral("Recess"), QStringLiteral("Blind Size"), QStringLiteral("Glass") });
         m_form->load(productFolder());
         QCOMPARE(m_form->shownMeasures().size(), 3);
 
@@ -120,7 +119,7 @@ private slots:
         click("btnEditMeasure");
         QCOMPARE(m_interaction->textRequests().last().label, QStringLiteral("Edit measure type"));
         QCOMPARE(m_interaction->textRequests().last().text, QStringLiteral("Blind Size"));
-        const QStringList edited{QStringLiteral("Recess"), QStringLiteral("Recess"), QStringLiteral("Glass")};
+        const QStringList edited { QStringLiteral("Recess"), QStringLiteral("Recess"), QStringLiteral("Glass") };
         QCOMPARE(m_form->shownMeasures(), edited);
         QCOMPARE(storedMeasures(), edited);
 
@@ -138,7 +137,7 @@ private slots:
 
         selectRow(0);
         click("btnRemoveMeasure");
-        const QStringList left{QStringLiteral("Recess"), QStringLiteral("Window")};
+        const QStringList left { QStringLiteral("Recess"), QStringLiteral("Window") };
         QCOMPARE(m_form->shownMeasures(), left);
         QCOMPARE(storedMeasures(), left);
     }
@@ -155,11 +154,11 @@ private slots:
 
         // Another product shows its own values; no product disables the form.
         const QString other = m_workspace->productFolder() + QStringLiteral("Vertical");
-        m_workspace->writeFile(other + QStringLiteral("/prod.ini"),
-                               "[General]\nmeasures=Recess, Drop\nincStdMeasures_b=true\n");
+        m_workspace->writeFile(
+            other + QStringLiteral("/prod.ini"), "[General]\nmeasures=Recess, Drop\nincStdMeasures_b=true\n");
         m_form->load(other);
         QVERIFY(box->isChecked());
-        QCOMPARE(m_form->shownMeasures(), (QStringList{QStringLiteral("Recess"), QStringLiteral("Drop")}));
+        QCOMPARE(m_form->shownMeasures(), (QStringList { QStringLiteral("Recess"), QStringLiteral("Drop") }));
         m_form->load(QString());
         QVERIFY(!m_form->isEnabled());
         QVERIFY(m_form->shownMeasures().isEmpty());
@@ -179,7 +178,7 @@ private slots:
         QCOMPARE(m_interaction->lastMessage().title, QStringLiteral("Error"));
         QVERIFY2(m_interaction->lastMessage().text.startsWith(
                      QStringLiteral("Failed to write file: %1/prod.ini.\nReason: ").arg(blocked)),
-                 qPrintable(m_interaction->lastMessage().text));
+            qPrintable(m_interaction->lastMessage().text));
         QVERIFY(m_form->shownMeasures().isEmpty());
 
         auto *box = child<QCheckBox>("includeStd_chk");

@@ -59,7 +59,7 @@ inline bool craftArchive(const QString &path, const QVector<CraftedEntry> &entri
 
 // Runs a tool (zip, unzip, python3) to its end; true when it succeeded.
 inline bool runTool(const QString &program, const QStringList &arguments, const QString &folder = QString(),
-                    QByteArray *output = nullptr)
+    QByteArray *output = nullptr)
 {
     QProcess process;
     if (!folder.isEmpty())
@@ -96,7 +96,7 @@ public:
     bool isActive() const { return m_ok; }
 
 private:
-    rlimit m_saved{};
+    rlimit m_saved {};
     void (*m_handler)(int) = nullptr;
     bool m_ok = false;
 };

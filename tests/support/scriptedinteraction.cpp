@@ -2,8 +2,7 @@
 
 ScriptedInteraction::ScriptedInteraction()
     : m_previous(Interaction::install(this))
-{
-}
+{ }
 
 ScriptedInteraction::~ScriptedInteraction()
 {

@@ -18,7 +18,7 @@ public:
     // Queues the answer to the next message box.
     void answer(Button button) { m_answers.enqueue(button); }
     // Queues the paths the next file chooser returns (empty: cancelled).
-    void chooseFile(const QString &path) { m_files.enqueue(path.isEmpty() ? QStringList() : QStringList{path}); }
+    void chooseFile(const QString &path) { m_files.enqueue(path.isEmpty() ? QStringList() : QStringList { path }); }
     void chooseFiles(const QStringList &paths) { m_files.enqueue(paths); }
     // Queues the next text answer; a null QString means cancelled.
     void typeText(const QString &text) { m_texts.enqueue(text); }

@@ -23,7 +23,7 @@ inline void isolateProcess(QTemporaryDir &home)
     qputenv("XDG_RUNTIME_DIR", path + "/runtime");
     QDir().mkpath(home.path() + QStringLiteral("/runtime"));
     QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A user name of our own keeps the single-instance names of parallel tests apart.
     qputenv("USER", QByteArray("ulvotest-") + QByteArray::number(QCoreApplication::applicationPid()));
 }

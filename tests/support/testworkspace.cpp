@@ -10,8 +10,7 @@
 
 TestWorkspace::TestWorkspace()
     : TestWorkspace(Options())
-{
-}
+{ }
 
 TestWorkspace::TestWorkspace(const Options &options)
     : m_options(options)
@@ -50,7 +49,8 @@ void TestWorkspace::setUp()
         QSettings account(accountFolder() + QStringLiteral("account.ini"), QSettings::IniFormat);
         account.setValue(QStringLiteral("account"), m_options.account);
         account.sync();
-        if (m_options.defaultCfg && !Utils::copyFolder(templateAccountFolder() + QStringLiteral("/Cfg"), cfgFolder(), true))
+        if (m_options.defaultCfg
+            && !Utils::copyFolder(templateAccountFolder() + QStringLiteral("/Cfg"), cfgFolder(), true))
             return;
     }
     {

@@ -13,9 +13,9 @@ public:
     {
         QString accountName = QStringLiteral("TestAccount");
         QString account = QStringLiteral("retailer@example.com");
-        bool createAccount = true;   // create the account folder
-        bool defaultCfg = false;     // copy the shipped default Cfg files into it
-        bool open = true;            // open the workspace (Utils::openWorkspace)
+        bool createAccount = true; // create the account folder
+        bool defaultCfg = false; // copy the shipped default Cfg files into it
+        bool open = true; // open the workspace (Utils::openWorkspace)
     };
 
     TestWorkspace();
