@@ -1,14 +1,9 @@
 #pragma once
 
 #include "tables/basedelegate.h"
-#include "tables/undocommands.h"
 
 #include <QString>
 #include <QStringList>
-
-class QTabWidget;
-class QTableView;
-class QUndoStack;
 
 // The cell editor of an extras group table. By the column heading and the method to the left:
 //  - pricing cells: a drop-down list of the pricing methods (ExtrasTableModel::pricingTypes);
@@ -43,30 +38,3 @@ public:
 private:
     QString m_priceTablesFolder;
 };
-
-// A change of an extras pricing method that also empties the cost after it (a cost means
-// something else under another method): one undo step that brings both back. It is an
-// ExtraChangeCommand for the method cell, so it is recognised like any other extras cell edit.
-class ExtraMethodChangeCommand : public ExtraChangeCommand
-{
-public:
-    ExtraMethodChangeCommand(QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue,
-        const QVariant &newValue, int costColumn, const QVariant &oldCost);
-    ~ExtraMethodChangeCommand() override;
-    void undo() override;
-    void redo() override;
-
-private:
-    ExtraChangeCommand m_clearCost;
-};
-
-namespace Utils {
-
-// Records an edit reported by the extras delegate on the undo stack (pushing performs it). A
-// change of a pricing method also empties the cost after it, in the same undo step
-// (ExtraMethodChangeCommand); a change of letter case only, or an empty cost, pushes a plain
-// ExtraChangeCommand.
-void pushExtrasEdit(QUndoStack *stack, QTabWidget *tabWidget, QTableView *view, int row, int column,
-    const QVariant &oldValue, const QVariant &newValue);
-
-} // namespace Utils

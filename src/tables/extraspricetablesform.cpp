@@ -2,15 +2,16 @@
 
 #include "app/interaction.h"
 #include "app/utils.h"
-#include "mainwindow/inputdialogs.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
 #include "storage/csvfile.h"
 #include "tables/clipboardtext.h"
 #include "tables/griditemdelegate.h"
+#include "tables/pricegridpaste.h"
 #include "tables/pricetablemodel.h"
 #include "tables/tableviews.h"
 #include "tables/undocommands.h"
+#include "widgets/inputdialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -417,21 +418,9 @@ void ExtrasPriceTablesForm::pastePriceTable()
             this, tr("Error"), tr("You must first create an Extras Price Table before pasting data."));
         return;
     }
-    const ClipboardText::PriceGridPaste grid
-        = ClipboardText::priceGrid(ClipboardText::readTable(ClipboardText::text(data)));
-    // A block without a single price would empty the table; it is left as it is.
-    if (!grid.hasPrices) {
-        Interaction::information(this, tr("Ulvo"), tr("The clipboard data is not in the correct format.\n\n"));
+    if (!pastePriceGrid(
+            this, m_model, ClipboardText::readTable(ClipboardText::text(data)), Interaction::Kind::Critical))
         return;
-    }
-    m_model->parsePriceText(grid.csv, QLatin1Char(','));
-    QString warning = m_model->loadWarningText();
-    if (warning.isEmpty() && grid.droppedData)
-        warning = ClipboardText::invalidDataWarning();
-    if (!warning.isEmpty())
-        Interaction::critical(this, tr("Error"), warning);
-    m_model->removeEmptyRowsAndColumns();
-    m_model->removeUnlabelledRowsAndColumns();
     // The edits recorded so far belonged to the table before the paste. The pasted table is
     // written at once, like a pasted price table of the main window.
     clearUndoStack();

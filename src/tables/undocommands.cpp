@@ -2,6 +2,7 @@
 
 #include "tables/csvtablemodel.h"
 #include "tables/doublespinbox.h"
+#include "tables/extrastablemodel.h"
 
 #include <QItemSelectionModel>
 #include <QTabWidget>
@@ -78,30 +79,103 @@ bool CellEdit::apply(QTableView *view, bool redo, const QVariant &oldValue, cons
     return model->setData(index, redo ? newValue : oldValue, Qt::EditRole);
 }
 
-// --- ChangeCommand ---
+UndoTable undoTableOf(const QUndoCommand *command)
+{
+    const int id = command ? command->id() : -1;
+    if (id < static_cast<int>(UndoTable::PriceCell) || id > static_cast<int>(UndoTable::PricingBox))
+        return UndoTable {};
+    return static_cast<UndoTable>(id);
+}
 
-ChangeCommand::ChangeCommand(QTableView *view, int row, int column, float oldValue, float newValue)
+bool isPasteCommand(const QUndoCommand *command)
+{
+    const UndoTable table = undoTableOf(command);
+    return table == UndoTable::RangeSetPaste || table == UndoTable::ExtrasGroupPaste;
+}
+
+// --- Cell edits ---
+
+CellChangeCommand::CellChangeCommand(UndoTable table, QTableView *view, int row, int column, const QVariant &oldValue,
+    const QVariant &newValue, QTabWidget *tabWidget, int tabIndex)
     : QUndoCommand(nullptr)
-    , m_row(row)
-    , m_column(column)
+    , m_table(table)
+    , m_view(view)
+    , m_tabWidget(tabWidget)
+    , m_tabIndex(tabIndex)
     , m_oldValue(oldValue)
     , m_newValue(newValue)
-    , m_view(view)
     , m_edit(view, row, column)
 { }
 
-ChangeCommand::~ChangeCommand() = default;
+CellChangeCommand::~CellChangeCommand() = default;
 
-void ChangeCommand::undo()
+void CellChangeCommand::undo()
 {
-    if (!m_edit.apply(m_view, false, QVariant(m_oldValue), QVariant(m_newValue)))
+    apply(false);
+}
+
+void CellChangeCommand::redo()
+{
+    apply(true);
+}
+
+void CellChangeCommand::apply(bool redo)
+{
+    if (!m_edit.isCurrent(m_view)) {
+        setObsolete(true);
+        return;
+    }
+    if (m_tabWidget && m_tabIndex >= 0)
+        m_tabWidget->setCurrentIndex(m_tabIndex);
+    if (!m_edit.apply(m_view, redo, m_oldValue, m_newValue))
         setObsolete(true);
 }
 
-void ChangeCommand::redo()
+SupplierChangeCommand::SupplierChangeCommand(
+    QTabWidget *tabWidget, QTableView *view, int row, int column, const QString &oldText, const QString &newText)
+    : CellChangeCommand(UndoTable::RangeSetCell, view, row, column, oldText, newText, tabWidget, RangesTab)
+{ }
+
+ExtraChangeCommand::ExtraChangeCommand(
+    QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue, const QVariant &newValue)
+    : CellChangeCommand(UndoTable::ExtrasGroupCell, view, row, column, oldValue, newValue, tabWidget, ExtrasTab)
+{ }
+
+ExtraMethodChangeCommand::ExtraMethodChangeCommand(QTabWidget *tabWidget, QTableView *view, int row, int column,
+    const QVariant &oldValue, const QVariant &newValue, int costColumn, const QVariant &oldCost)
+    : ExtraChangeCommand(tabWidget, view, row, column, oldValue, newValue)
+    , m_clearCost(tabWidget, view, row, costColumn, oldCost, QString())
+{ }
+
+ExtraMethodChangeCommand::~ExtraMethodChangeCommand() = default;
+
+void ExtraMethodChangeCommand::redo()
 {
-    if (!m_edit.apply(m_view, true, QVariant(m_oldValue), QVariant(m_newValue)))
+    // The cost is emptied first, so the method the user chose ends up as the selected cell.
+    m_clearCost.redo();
+    ExtraChangeCommand::redo();
+    if (m_clearCost.isObsolete())
         setObsolete(true);
+}
+
+void ExtraMethodChangeCommand::undo()
+{
+    ExtraChangeCommand::undo();
+    m_clearCost.undo();
+    if (m_clearCost.isObsolete())
+        setObsolete(true);
+}
+
+QUndoCommand *extrasEditCommand(
+    QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue, const QVariant &newValue)
+{
+    auto *model = view ? qobject_cast<ExtrasTableModel *>(view->model()) : nullptr;
+    const int costColumn = model ? model->costColumnOf(column) : -1;
+    const bool methodChanged = oldValue.toString().compare(newValue.toString(), Qt::CaseInsensitive) != 0;
+    if (costColumn < 0 || !methodChanged || model->cellValue(row, costColumn).toString().isEmpty())
+        return new ExtraChangeCommand(tabWidget, view, row, column, oldValue, newValue);
+    return new ExtraMethodChangeCommand(
+        tabWidget, view, row, column, oldValue, newValue, costColumn, model->data(model->index(row, costColumn)));
 }
 
 // --- SpinBoxCommand ---
@@ -136,122 +210,38 @@ void SpinBoxCommand::apply(double value)
     m_spinBox->setValue(value);
 }
 
-// --- SupplierChangeCommand ---
-
-SupplierChangeCommand::SupplierChangeCommand(
-    QTabWidget *tabWidget, QTableView *view, int row, int column, const QString &oldText, const QString &newText)
-    : QUndoCommand(nullptr)
-    , m_view(view)
-    , m_tabWidget(tabWidget)
-    , m_row(row)
-    , m_column(column)
-    , m_oldText(oldText)
-    , m_newText(newText)
-    , m_edit(view, row, column)
-{ }
-
-SupplierChangeCommand::~SupplierChangeCommand() = default;
-
-void SupplierChangeCommand::undo()
-{
-    apply(false);
-}
-
-void SupplierChangeCommand::redo()
-{
-    apply(true);
-}
-
-void SupplierChangeCommand::apply(bool redo)
-{
-    if (!m_edit.isCurrent(m_view)) {
-        setObsolete(true);
-        return;
-    }
-    if (m_tabWidget)
-        m_tabWidget->setCurrentIndex(RangesTab);
-    if (!m_edit.apply(m_view, redo, m_oldText, m_newText))
-        setObsolete(true);
-}
-
-// --- ExtraChangeCommand ---
-
-ExtraChangeCommand::ExtraChangeCommand(
-    QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue, const QVariant &newValue)
-    : QUndoCommand(nullptr)
-    , m_oldValue(oldValue)
-    , m_newValue(newValue)
-    , m_row(row)
-    , m_column(column)
-    , m_view(view)
-    , m_tabWidget(tabWidget)
-    , m_edit(view, row, column)
-{ }
-
-ExtraChangeCommand::~ExtraChangeCommand() = default;
-
-void ExtraChangeCommand::undo()
-{
-    apply(false);
-}
-
-void ExtraChangeCommand::redo()
-{
-    apply(true);
-}
-
-void ExtraChangeCommand::apply(bool redo)
-{
-    if (!m_edit.isCurrent(m_view)) {
-        setObsolete(true);
-        return;
-    }
-    if (m_tabWidget)
-        m_tabWidget->setCurrentIndex(ExtrasTab);
-    if (!m_edit.apply(m_view, redo, m_oldValue, m_newValue))
-        setObsolete(true);
-}
-
-// --- ExtrasPriceTableChangeCommand ---
-
-ExtrasPriceTableChangeCommand::ExtrasPriceTableChangeCommand(
-    QTableView *view, int row, int column, float oldValue, float newValue)
-    : QUndoCommand(nullptr)
-    , m_view(view)
-    , m_row(row)
-    , m_column(column)
-    , m_oldValue(oldValue)
-    , m_newValue(newValue)
-    , m_edit(view, row, column)
-{ }
-
-ExtrasPriceTableChangeCommand::~ExtrasPriceTableChangeCommand() = default;
-
-void ExtrasPriceTableChangeCommand::undo()
-{
-    if (!m_edit.apply(m_view, false, QVariant(m_oldValue), QVariant(m_newValue)))
-        setObsolete(true);
-}
-
-void ExtrasPriceTableChangeCommand::redo()
-{
-    if (!m_edit.apply(m_view, true, QVariant(m_oldValue), QVariant(m_newValue)))
-        setObsolete(true);
-}
-
 // --- Paste commands ---
 
-TablePaste::TablePaste(QTableView *view)
+TablePasteCommand::TablePasteCommand(UndoTable table, QTableView *view, const QString &oldCsv, const QString &newCsv)
+    : QUndoCommand(nullptr)
+    , m_table(table)
+    , m_view(view)
+    , m_oldCsv(oldCsv)
+    , m_newCsv(newCsv)
 {
     m_target.record(view);
     m_revisionBefore = m_target.revision();
 }
 
-bool TablePaste::apply(QTableView *view, const QString &csv, bool redo)
+TablePasteCommand::~TablePasteCommand() = default;
+
+void TablePasteCommand::undo()
+{
+    if (!apply(m_oldCsv, false))
+        setObsolete(true);
+}
+
+void TablePasteCommand::redo()
+{
+    if (!apply(m_newCsv, true))
+        setObsolete(true);
+}
+
+bool TablePasteCommand::apply(const QString &csv, bool redo)
 {
     // Redo expects the table as it was before the paste, undo as the paste left it.
     m_target.setRevision(redo ? m_revisionBefore : m_revisionAfter);
-    auto *model = qobject_cast<CsvTableModel *>(m_target.model(view));
+    auto *model = qobject_cast<CsvTableModel *>(m_target.model(m_view));
     if (!model || (!redo && !m_done))
         return false;
     // Text that does not parse leaves the table empty (no headings, no rows).
@@ -263,50 +253,6 @@ bool TablePaste::apply(QTableView *view, const QString &csv, bool redo)
         // The content is the one of that revision again: commands made then apply again.
         model->restoreStructureRevision(redo ? m_revisionAfter : m_revisionBefore);
     }
-    reattach(view, model);
+    reattach(m_view, model);
     return true;
-}
-
-ProductPasteCommand::ProductPasteCommand(QTableView *view, const QString &oldCsv, const QString &newCsv)
-    : QUndoCommand(nullptr)
-    , m_view(view)
-    , m_oldCsv(oldCsv)
-    , m_newCsv(newCsv)
-    , m_paste(view)
-{ }
-
-ProductPasteCommand::~ProductPasteCommand() = default;
-
-void ProductPasteCommand::undo()
-{
-    if (!m_paste.apply(m_view, m_oldCsv, false))
-        setObsolete(true);
-}
-
-void ProductPasteCommand::redo()
-{
-    if (!m_paste.apply(m_view, m_newCsv, true))
-        setObsolete(true);
-}
-
-ExtrasPasteCommand::ExtrasPasteCommand(QTableView *view, const QString &oldCsv, const QString &newCsv)
-    : QUndoCommand(nullptr)
-    , m_view(view)
-    , m_oldCsv(oldCsv)
-    , m_newCsv(newCsv)
-    , m_paste(view)
-{ }
-
-ExtrasPasteCommand::~ExtrasPasteCommand() = default;
-
-void ExtrasPasteCommand::undo()
-{
-    if (!m_paste.apply(m_view, m_oldCsv, false))
-        setObsolete(true);
-}
-
-void ExtrasPasteCommand::redo()
-{
-    if (!m_paste.apply(m_view, m_newCsv, true))
-        setObsolete(true);
 }

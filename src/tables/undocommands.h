@@ -60,23 +60,102 @@ private:
     bool m_done = false;
 };
 
-// A price cell edit in the price table view; the values are selling prices.
-class ChangeCommand : public QUndoCommand
+// The table an undo step edits. It is the command's id(), so the owner of the stack can tell what
+// an undone or redone step changed without looking at its class. Commands never merge:
+// QUndoCommand::mergeWith() keeps refusing.
+enum class UndoTable {
+    PriceCell = 1,
+    RangeSetCell,
+    ExtrasGroupCell,
+    ExtrasPriceTableCell,
+    RangeSetPaste,
+    ExtrasGroupPaste,
+    PricingBox,
+};
+
+// The table an undo step changes (by its id()); a command of another kind gives 0.
+UndoTable undoTableOf(const QUndoCommand *command);
+// Whether a step replaced a whole table (a paste).
+bool isPasteCommand(const QUndoCommand *command);
+
+// One cell edit of a table view. With a tab widget, the tab that holds the table is shown first,
+// so an undone or redone edit is seen.
+class CellChangeCommand : public QUndoCommand
 {
 public:
-    ChangeCommand(QTableView *view, int row, int column, float oldValue, float newValue);
-    ~ChangeCommand() override;
+    CellChangeCommand(UndoTable table, QTableView *view, int row, int column, const QVariant &oldValue,
+        const QVariant &newValue, QTabWidget *tabWidget = nullptr, int tabIndex = -1);
+    ~CellChangeCommand() override;
+    int id() const override { return static_cast<int>(m_table); }
     void undo() override;
     void redo() override;
 
 private:
-    int m_row;
-    int m_column;
-    float m_oldValue;
-    float m_newValue;
+    void apply(bool redo);
+
+    UndoTable m_table;
     QPointer<QTableView> m_view;
+    QPointer<QTabWidget> m_tabWidget;
+    int m_tabIndex;
+    QVariant m_oldValue;
+    QVariant m_newValue;
     CellEdit m_edit;
 };
+
+// A price cell edit in the price table view; the values are selling prices.
+class ChangeCommand : public CellChangeCommand
+{
+public:
+    ChangeCommand(QTableView *view, int row, int column, float oldValue, float newValue)
+        : CellChangeCommand(UndoTable::PriceCell, view, row, column, QVariant(oldValue), QVariant(newValue))
+    { }
+};
+
+// A cell edit in a range set's table; shows the ranges tab first.
+class SupplierChangeCommand : public CellChangeCommand
+{
+public:
+    SupplierChangeCommand(
+        QTabWidget *tabWidget, QTableView *view, int row, int column, const QString &oldText, const QString &newText);
+};
+
+// A cell edit in an extras group's table; shows the extras tab first.
+class ExtraChangeCommand : public CellChangeCommand
+{
+public:
+    ExtraChangeCommand(QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue,
+        const QVariant &newValue);
+};
+
+// A cell edit in an extras price table (on the extras price tables form's own stack).
+class ExtrasPriceTableChangeCommand : public CellChangeCommand
+{
+public:
+    ExtrasPriceTableChangeCommand(QTableView *view, int row, int column, float oldValue, float newValue)
+        : CellChangeCommand(UndoTable::ExtrasPriceTableCell, view, row, column, QVariant(oldValue), QVariant(newValue))
+    { }
+};
+
+// A change of an extras pricing method that also empties the cost after it (a cost means
+// something else under another method): one undo step that brings both back.
+class ExtraMethodChangeCommand : public ExtraChangeCommand
+{
+public:
+    ExtraMethodChangeCommand(QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue,
+        const QVariant &newValue, int costColumn, const QVariant &oldCost);
+    ~ExtraMethodChangeCommand() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    ExtraChangeCommand m_clearCost;
+};
+
+// The undo step of an edit reported by the extras delegate (pushing it performs it). A change of
+// a pricing method also empties the cost after it, in the same step (ExtraMethodChangeCommand);
+// a change of letter case only, or an empty cost, is a plain ExtraChangeCommand.
+QUndoCommand *extrasEditCommand(
+    QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue, const QVariant &newValue);
 
 // A change of a pricing spin box. Undo and redo set the box without it reporting a new change;
 // its ordinary value-changed signal still fires, so the prices follow.
@@ -85,6 +164,7 @@ class SpinBoxCommand : public QUndoCommand
 public:
     SpinBoxCommand(DoubleSpinBox *spinBox, double oldValue, double newValue);
     ~SpinBoxCommand() override;
+    int id() const override { return static_cast<int>(UndoTable::PricingBox); }
     void undo() override;
     void redo() override;
 
@@ -97,110 +177,43 @@ private:
     QString m_contextKey;
 };
 
-// A cell edit in the supplier ranges view; shows the ranges tab (1) first.
-class SupplierChangeCommand : public QUndoCommand
-{
-public:
-    SupplierChangeCommand(
-        QTabWidget *tabWidget, QTableView *view, int row, int column, const QString &oldText, const QString &newText);
-    ~SupplierChangeCommand() override;
-    void undo() override;
-    void redo() override;
-
-private:
-    void apply(bool redo);
-
-    QPointer<QTableView> m_view;
-    QPointer<QTabWidget> m_tabWidget;
-    int m_row;
-    int m_column;
-    QString m_oldText;
-    QString m_newText;
-    CellEdit m_edit;
-};
-
-// A cell edit in the extras group view; shows the extras tab (2) first.
-class ExtraChangeCommand : public QUndoCommand
-{
-public:
-    ExtraChangeCommand(QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue,
-        const QVariant &newValue);
-    ~ExtraChangeCommand() override;
-    void undo() override;
-    void redo() override;
-
-private:
-    void apply(bool redo);
-
-    QVariant m_oldValue;
-    QVariant m_newValue;
-    int m_row;
-    int m_column;
-    QPointer<QTableView> m_view;
-    QPointer<QTabWidget> m_tabWidget;
-    CellEdit m_edit;
-};
-
-// A cell edit in an extras price table (on the extras price tables form's own stack).
-class ExtrasPriceTableChangeCommand : public QUndoCommand
-{
-public:
-    ExtrasPriceTableChangeCommand(QTableView *view, int row, int column, float oldValue, float newValue);
-    ~ExtrasPriceTableChangeCommand() override;
-    void undo() override;
-    void redo() override;
-
-private:
-    QPointer<QTableView> m_view;
-    int m_row;
-    int m_column;
-    float m_oldValue;
-    float m_newValue;
-    CellEdit m_edit;
-};
-
 // Replaces a whole text table (a paste) from CSV text; undo puts the old text back.
-class TablePaste
+class TablePasteCommand : public QUndoCommand
 {
 public:
-    explicit TablePaste(QTableView *view);
-    bool apply(QTableView *view, const QString &csv, bool redo);
+    TablePasteCommand(UndoTable table, QTableView *view, const QString &oldCsv, const QString &newCsv);
+    ~TablePasteCommand() override;
+    int id() const override { return static_cast<int>(m_table); }
+    void undo() override;
+    void redo() override;
 
 private:
+    bool apply(const QString &csv, bool redo);
+
+    UndoTable m_table;
+    QPointer<QTableView> m_view;
+    QString m_oldCsv;
+    QString m_newCsv;
     UndoTarget m_target;
     quint64 m_revisionBefore = 0;
     quint64 m_revisionAfter = 0;
     bool m_done = false;
 };
 
-// A paste into the supplier ranges view.
-class ProductPasteCommand : public QUndoCommand
+// A paste into a range set's table.
+class ProductPasteCommand : public TablePasteCommand
 {
 public:
-    ProductPasteCommand(QTableView *view, const QString &oldCsv, const QString &newCsv);
-    ~ProductPasteCommand() override;
-    void undo() override;
-    void redo() override;
-
-private:
-    QPointer<QTableView> m_view;
-    QString m_oldCsv;
-    QString m_newCsv;
-    TablePaste m_paste;
+    ProductPasteCommand(QTableView *view, const QString &oldCsv, const QString &newCsv)
+        : TablePasteCommand(UndoTable::RangeSetPaste, view, oldCsv, newCsv)
+    { }
 };
 
-// A paste into the extras group view.
-class ExtrasPasteCommand : public QUndoCommand
+// A paste into an extras group's table.
+class ExtrasPasteCommand : public TablePasteCommand
 {
 public:
-    ExtrasPasteCommand(QTableView *view, const QString &oldCsv, const QString &newCsv);
-    ~ExtrasPasteCommand() override;
-    void undo() override;
-    void redo() override;
-
-private:
-    QPointer<QTableView> m_view;
-    QString m_oldCsv;
-    QString m_newCsv;
-    TablePaste m_paste;
+    ExtrasPasteCommand(QTableView *view, const QString &oldCsv, const QString &newCsv)
+        : TablePasteCommand(UndoTable::ExtrasGroupPaste, view, oldCsv, newCsv)
+    { }
 };

@@ -5,6 +5,7 @@
 #include "tables/producttablemodel.h"
 #include "tables/supplieritemdelegate.h"
 #include "tables/tableviews.h"
+#include "tables/undocommands.h"
 #include "testmain.h"
 
 #include <QComboBox>
@@ -307,7 +308,7 @@ private slots:
             tabs.addTab(new QWidget, QString::number(i));
         QUndoStack stack;
 
-        Utils::pushExtrasEdit(&stack, &tabs, &view, 0, 1, QStringLiteral("Fixed"), QStringLiteral("Percentage"));
+        stack.push(extrasEditCommand(&tabs, &view, 0, 1, QStringLiteral("Fixed"), QStringLiteral("Percentage")));
         QCOMPARE(stack.count(), 1);
         // One cell edit of the extras table, as the window recognises them.
         QVERIFY(dynamic_cast<const ExtraChangeCommand *>(stack.command(0)));
@@ -326,7 +327,7 @@ private slots:
         stack.undo();
 
         // A price table name goes with its method too.
-        Utils::pushExtrasEdit(&stack, &tabs, &view, 1, 1, QStringLiteral("Price Table"), QStringLiteral("Fixed"));
+        stack.push(extrasEditCommand(&tabs, &view, 1, 1, QStringLiteral("Price Table"), QStringLiteral("Fixed")));
         QCOMPARE(model.cellValue(1, 2).toString(), QString());
         stack.undo();
         QCOMPARE(model.cellValue(1, 2), QVariant(QStringLiteral("Motor A")));
@@ -358,7 +359,7 @@ private slots:
         ExtrasTableView view;
         view.setModel(&model);
         QUndoStack stack;
-        Utils::pushExtrasEdit(&stack, nullptr, &view, row, column, oldValue, newValue);
+        stack.push(extrasEditCommand(nullptr, &view, row, column, oldValue, newValue));
         QCOMPARE(stack.count(), 1);
         QCOMPARE(model.cellValue(row, column), QVariant(newValue));
         const int costColumn = column == 3 ? 4 : 2;
@@ -378,7 +379,7 @@ private slots:
         QUndoStack stack;
         connect(delegate, &BaseDelegate::modelDataChanged, &stack,
             [&](int row, int column, const QVariant &oldValue, const QVariant &newValue) {
-                Utils::pushExtrasEdit(&stack, &tabs, &view, row, column, oldValue, newValue);
+                stack.push(extrasEditCommand(&tabs, &view, row, column, oldValue, newValue));
             });
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

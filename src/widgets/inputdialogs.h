@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTextEdit;
+class QValidator;
 
 // The small text input dialogs used to name products, price tables, range sets, extras groups
 // and extras price tables, and to edit multi-line values. They are run through
@@ -14,6 +15,8 @@ class QTextEdit;
 // Letters, digits, "_", "-", blank, "&" and ",": a name typed here becomes a folder or file name,
 // so path separators and dots cannot be typed.
 QString nameValidatorPattern();
+// A validator of that pattern, owned by parent.
+QValidator *nameValidator(QObject *parent);
 
 class GetInputStringDialog : public QDialog
 {
@@ -63,3 +66,10 @@ public:
 private:
     QTextEdit *m_edit;
 };
+
+// Asks for the name of a catalogue item (product, price table, range set, extras group) in a
+// GetInputStringDialog starting with *name. True with the name (white space simplified) when the
+// user gave one that can be a file name; a name that cannot is refused with a message.
+bool askItemName(QWidget *parent, const QString &title, const QString &label, QString *name);
+// Whether a typed name can be a catalogue item's file name; tells the user why not.
+bool checkItemName(QWidget *parent, const QString &name);

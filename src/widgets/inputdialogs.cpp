@@ -1,4 +1,9 @@
-#include "mainwindow/inputdialogs.h"
+#include "widgets/inputdialogs.h"
+
+#include "app/interaction.h"
+#include "storage/catalogue.h"
+
+#include <QCoreApplication>
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -18,13 +23,13 @@ QDialogButtonBox *addButtons(QDialog *dialog, QVBoxLayout *layout)
     layout->addWidget(buttons);
     return buttons;
 }
+} // namespace
 
 QValidator *nameValidator(QObject *parent)
 {
     return new QRegularExpressionValidator(
         QRegularExpression(nameValidatorPattern(), QRegularExpression::UseUnicodePropertiesOption), parent);
 }
-} // namespace
 
 QString nameValidatorPattern()
 {
@@ -117,4 +122,23 @@ GetInputMultiLineStringDialog::GetInputMultiLineStringDialog(QWidget *parent, co
 QString GetInputMultiLineStringDialog::text() const
 {
     return m_edit->toPlainText();
+}
+
+bool checkItemName(QWidget *parent, const QString &name)
+{
+    QString reason;
+    if (Catalogue::isValidName(name, &reason))
+        return true;
+    Interaction::critical(parent, QCoreApplication::translate("MainWindow", "Error"),
+        QCoreApplication::translate("MainWindow", "The name \"%1\" cannot be used: %2").arg(name, reason));
+    return false;
+}
+
+bool askItemName(QWidget *parent, const QString &title, const QString &label, QString *name)
+{
+    GetInputStringDialog dialog(parent, title, label, *name);
+    if (Interaction::exec(&dialog) != QDialog::Accepted)
+        return false;
+    *name = dialog.text().simplified();
+    return !name->isEmpty() && checkItemName(parent, *name);
 }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include "tables/clipboardtext.h"
+
+class DoubleSpinBox;
+class PriceTableModel;
+class PricingControls;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QPushButton;
+class QUndoStack;
+class TableView;
+
+// The "Prices" tab of the main window: the price tables (bands) of the shown product, the grid
+// of the chosen band in selling prices, and the panel of percentages that turn base prices into
+// selling prices (with the size sections).
+//
+// A typed price is one undo step on the window's stack and is written to the band's file at
+// once; a band whose write failed stays unsaved (isDirty) and is tried again at the next save.
+// Changes of the percentages are written to the product's price settings at once.
+class PricesPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PricesPanel(QUndoStack *undoStack, QWidget *parent);
+    ~PricesPanel() override;
+
+    // Shows the bands of a product ("" for none) and its first band.
+    void setProduct(const QString &product);
+    QString currentBand() const;
+    PriceTableModel *model() const;
+
+    bool isDirty() const { return m_dirty; }
+    void setDirty(bool dirty) { m_dirty = dirty; }
+    // Writes the shown band when it has unsaved edits, and removes bands whose file could not
+    // be removed before. False when something could not be written (the user was told).
+    bool save();
+
+    // A whole product left out of uploads cannot have its prices adjusted.
+    void setProductExcluded(bool excluded);
+    // Shows the stored "exclude price bands" setting of the product.
+    void readExclusion();
+    void setVatText(const QString &text);
+    // Brings the percentage controls in line with the shown model.
+    void syncPriceControls();
+    void sizeColumns();
+
+    // The grid as the user sees it (selling prices), as CSV text.
+    QString copyText() const;
+    // Replaces the shown band with a price grid from the clipboard and writes it.
+    void paste(const ClipboardText::Table &table);
+
+signals:
+    // The panel is about to show other tables: unsaved edits elsewhere should be written first.
+    void saveRequested();
+
+private:
+    void showPriceTable(const QString &band);
+    void fillBands();
+    void updateBandButtons();
+    void savePriceSettings();
+    void applyPricingToModel();
+    void onPriceDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue);
+    void onTradeModeChanged(bool trade);
+    void onAdjustmentsEdited();
+    void onBandChangeEdited();
+    void onPercentChanged(DoubleSpinBox *box, double oldValue, double newValue);
+    void onShowBaseToggled(bool checked);
+    void onShowSectionsClicked();
+    void onChangeSectionsClicked();
+    void onAddPriceTable();
+    void onRemovePriceTable();
+    void onEditPriceTable();
+    void onExcludeBandsClicked();
+    void error(const QString &text);
+
+    QUndoStack *m_undoStack;
+    QString m_product;
+    QStringList m_pendingDeletes;
+    bool m_dirty = false;
+    bool m_loading = false;
+    QPointer<PriceTableModel> m_model;
+
+    QComboBox *m_bands;
+    QPushButton *m_addBand;
+    QPushButton *m_removeBand;
+    QPushButton *m_editBand;
+    QCheckBox *m_excludeBands;
+    QCheckBox *m_showBase;
+    TableView *m_view;
+    QWidget *m_pricingPanel;
+    PricingControls *m_pricing;
+    QPushButton *m_showSections;
+    QFrame *m_sections;
+    QList<DoubleSpinBox *> m_sectionBoxes;
+};

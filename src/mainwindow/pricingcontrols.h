@@ -1,0 +1,75 @@
+#pragma once
+
+#include "storage/cataloguesettings.h"
+
+#include <QWidget>
+
+class DoubleSpinBox;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QStackedWidget;
+
+// The selling-price controls of a table: the choice between retail prices and trade to retail,
+// and the percentages of each choice (retail: a change for all bands or extras and, on the
+// prices tab, one for the shown band; trade: trade discount, mark-up and VAT). The prices tab
+// and the extras groups page each have one; their widgets carry the names of the window's form,
+// with the suffix "_Ex" on the extras page.
+//
+// The controls hold the values they show (values()); loading new values (showValues) reports
+// nothing, while every change the user makes is reported, and each percentage box also reports
+// its old and new value so the owner can record an undo step.
+class PricingControls : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Prices, Extras };
+
+    PricingControls(Kind kind, QWidget *parent);
+
+    // A percentage box of the pricing panels.
+    static DoubleSpinBox *percentBox(QWidget *parent, const char *name, double minimum, double maximum, int decimals);
+
+    // Shows values loaded from the catalogue without reporting them.
+    void showValues(const PricingValues &values, double bandChange = 0);
+    // The values as shown (the trade choice included).
+    PricingValues values() const;
+    // The change of the shown band (prices only).
+    double bandChange() const;
+
+    // The text of the VAT check box, such as "+ 20% VAT".
+    void setVatText(const QString &text);
+    // What the percentages belong to, so an undo step made for one product, band or group does
+    // not change the boxes while they show another.
+    void setContextKeys(const QString &allKey, const QString &bandKey = QString());
+    // The text beside the band's own change ("All in Band A:").
+    void setBandLabel(const QString &text);
+
+    QList<DoubleSpinBox *> percentBoxes() const;
+
+signals:
+    // The user chose retail prices or trade to retail.
+    void tradeModeChanged(bool trade);
+    // The user changed a value that applies to every band (or the extras group): the change for
+    // all, the discount, the mark-up or VAT.
+    void adjustmentsEdited();
+    // The user changed the shown band's own change.
+    void bandChangeEdited();
+    // A percentage box changed, with its value before (for undo).
+    void percentChanged(DoubleSpinBox *box, double oldValue, double newValue);
+
+private:
+    void onTradeRetailChanged(int index);
+
+    Kind m_kind;
+    bool m_showing = false;
+    QComboBox *m_tradeRetail;
+    QStackedWidget *m_pages;
+    DoubleSpinBox *m_all;
+    DoubleSpinBox *m_band = nullptr;
+    QLabel *m_bandLabel = nullptr;
+    DoubleSpinBox *m_markup;
+    DoubleSpinBox *m_discount;
+    QCheckBox *m_vat;
+};
