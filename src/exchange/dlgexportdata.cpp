@@ -139,7 +139,7 @@ void DlgExportData::okClicked()
 
     if (QFileInfo::exists(path)
         && Interaction::question(this, tr("Ulvo Export"), tr("Overwrite existing file ?\n") + m_filePath,
-               Interaction::Buttons(Interaction::Yes) | Interaction::No, Interaction::NoButton)
+               Interaction::Buttons(Interaction::Yes) | Interaction::No, Interaction::No)
             != Interaction::Yes)
         return;
 

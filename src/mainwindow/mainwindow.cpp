@@ -31,6 +31,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUndoGroup>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -138,12 +139,16 @@ void MainWindow::makeConnections()
         &TableSetPanel::refreshView);
 
     connect(ui->tabWidget_top, &QTabWidget::currentChanged, this, [this](int index) {
+        followShownPage();
         onActionSave();
         // The measure types have nothing to copy.
         if (QAction *copy = ui->action("actionCopy"))
             copy->setEnabled(index != 3);
     });
-    connect(ui->tabWidget_Extras, &QTabWidget::currentChanged, this, [this] { onActionSave(); });
+    connect(ui->tabWidget_Extras, &QTabWidget::currentChanged, this, [this] {
+        followShownPage();
+        onActionSave();
+    });
 
     connect(m_undoStack, &QUndoStack::indexChanged, this, [this](int index) {
         // Undo lowers the index (the undone command sits at the new index); push and redo raise it.
@@ -157,7 +162,7 @@ void MainWindow::onUndoStep(const QUndoCommand *command)
 {
     if (!command)
         return;
-    if (isPasteCommand(command))
+    if (changesTableShape(command))
         sizeColumns();
     switch (undoTableOf(command)) {
     case UndoTable::PriceCell:
@@ -166,15 +171,24 @@ void MainWindow::onUndoStep(const QUndoCommand *command)
         break;
     case UndoTable::RangeSetCell:
     case UndoTable::RangeSetPaste:
+    case UndoTable::RangeSetRows:
         ui->ranges->setDirty(true);
         break;
     case UndoTable::ExtrasGroupCell:
     case UndoTable::ExtrasGroupPaste:
+    case UndoTable::ExtrasGroupRows:
         ui->extras->setDirty(true);
         break;
     default:
         break;
     }
+}
+
+void MainWindow::followShownPage()
+{
+    const bool priceTablesShown = ui->tabWidget_top->currentWidget() == ui->tabWidget_Extras->parentWidget()
+        && ui->tabWidget_Extras->currentWidget() == ui->extrasPriceTablesForm;
+    m_undoGroup->setActiveStack(priceTablesShown ? ui->extrasPriceTablesForm->undoStack() : m_undoStack);
 }
 
 void MainWindow::sizeColumns()
@@ -205,7 +219,8 @@ void MainWindow::loadVatRate()
 
 void MainWindow::updateWindowTitle()
 {
-    QString accountName = Utils::appSettings().value(QStringLiteral("accountName")).toString();
+    // The account actually opened: another one is opened when the configured one is missing.
+    QString accountName = Utils::accountName();
     if (accountName == QLatin1String("UlvoData"))
         accountName.clear();
     setWindowTitle(
@@ -399,7 +414,7 @@ void MainWindow::onRemoveProduct()
     if (m_currentProduct.isEmpty())
         return;
     if (Interaction::question(this, tr("Confirm"), tr("Do you want to remove the product: %1?").arg(m_currentProduct),
-            Interaction::Yes | Interaction::No)
+            Interaction::Yes | Interaction::No, Interaction::No)
         != Interaction::Yes)
         return;
     const int oldIndex = ui->cbProducts->currentIndex();
@@ -475,7 +490,7 @@ void MainWindow::onClearCatalogue()
             return;
     }
     if (Interaction::question(this, tr("Ulvo"), tr("Clear your catalogue?\nThis will delete all your catalogue data."),
-            Interaction::Yes | Interaction::No)
+            Interaction::Yes | Interaction::No, Interaction::No)
         != Interaction::Yes)
         return;
     ui->prices->setDirty(false);

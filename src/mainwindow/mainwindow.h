@@ -6,6 +6,7 @@
 
 class QTimer;
 class QUndoCommand;
+class QUndoGroup;
 class QUndoStack;
 
 // The single window of the program. It shows one product of the catalogue at a time in four
@@ -105,12 +106,15 @@ private:
     void saveIfDirty();
     void saveAll();
     void sizeColumns();
+    // Undo and redo follow the page shown: the extras price tables page has its own stack.
+    void followShownPage();
     // An undone or redone step changed a table: mark it and, for prices, write it at once.
     void onUndoStep(const QUndoCommand *command);
     void error(const QString &text);
 
     const std::unique_ptr<Form> ui;
     QUndoStack *m_undoStack;
+    QUndoGroup *m_undoGroup = nullptr;
     QTimer *m_autoSaveTimer;
     QTimer *m_cloudChangeTimer;
     QString m_currentProduct;

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -166,11 +167,17 @@ void MainWindow::setupActions()
     file->addSeparator();
     file->addAction(quit);
 
-    ui->undoAction = m_undoStack->createUndoAction(this, QString());
+    // Undo and redo act on the stack of the table the user sees: the extras price tables page
+    // keeps a stack of its own.
+    m_undoGroup = new QUndoGroup(this);
+    m_undoGroup->addStack(m_undoStack);
+    m_undoGroup->addStack(ui->extrasPriceTablesForm->undoStack());
+    m_undoGroup->setActiveStack(m_undoStack);
+    ui->undoAction = m_undoGroup->createUndoAction(this, QString());
     ui->undoAction->setObjectName(QStringLiteral("actionUndo"));
     ui->undoAction->setIcon(QIcon(QStringLiteral(":/images/undo.png")));
     ui->undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    ui->redoAction = m_undoStack->createRedoAction(this, QString());
+    ui->redoAction = m_undoGroup->createRedoAction(this, QString());
     ui->redoAction->setObjectName(QStringLiteral("actionRedo"));
     ui->redoAction->setIcon(QIcon(QStringLiteral(":/images/redo.png")));
     ui->redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));

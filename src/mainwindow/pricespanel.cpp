@@ -10,12 +10,13 @@
 #include "storage/cataloguesettings.h"
 #include "tables/doublespinbox.h"
 #include "tables/griditemdelegate.h"
-#include "tables/pricegridpaste.h"
+#include "tables/pricegridedits.h"
 #include "tables/pricetablemodel.h"
 #include "tables/tableviews.h"
 #include "tables/undocommands.h"
 #include "widgets/formhelpers.h"
 #include "widgets/inputdialogs.h"
+#include "widgets/savefailurenotice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -315,8 +316,14 @@ void PricesPanel::onPercentChanged(DoubleSpinBox *box, double oldValue, double n
 
 void PricesPanel::onPriceDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
-    m_dirty = true;
+    const int steps = m_undoStack->index();
     m_undoStack->push(new ChangeCommand(m_view, row, column, oldValue.toFloat(), newValue.toFloat()));
+    // A step the model could not take leaves the stack as it was.
+    if (m_undoStack->index() == steps) {
+        tellTypedPriceRefused(this);
+        return;
+    }
+    m_dirty = true;
     save();
 }
 
@@ -331,8 +338,10 @@ bool PricesPanel::save()
         const QString file = catalogue.bandFile(m_product, band);
         QString reason;
         int code = 0;
-        if (!m_model->saveFile(file, &reason, &code)) {
-            error(Utils::writeFailedText(file, reason, code));
+        if (m_model->saveFile(file, &reason, &code)) {
+            m_saveFailures.clear(file);
+        } else {
+            m_saveFailures.report(this, file, Utils::writeFailedText(file, reason, code));
             saved = false;
         }
     }
@@ -389,8 +398,8 @@ void PricesPanel::onRemovePriceTable()
     if (band.isEmpty() || m_product.isEmpty())
         return;
     if (Interaction::question(this, tr("Confirm"),
-            QStringLiteral("%1\"%2\"?").arg(tr("Do you want to remove price table"), band),
-            Interaction::Yes | Interaction::No)
+            QStringLiteral("%1 \"%2\"?").arg(tr("Do you want to remove price table"), band),
+            Interaction::Yes | Interaction::No, Interaction::No)
         != Interaction::Yes)
         return;
     QString reason;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "tables/clipboardtext.h"
+#include "widgets/savefailurenotice.h"
 
 class DoubleSpinBox;
 class PriceTableModel;
@@ -85,6 +86,7 @@ private:
     QStringList m_pendingDeletes;
     bool m_dirty = false;
     bool m_loading = false;
+    SaveFailureNotice m_saveFailures;
     QPointer<PriceTableModel> m_model;
 
     QComboBox *m_bands;

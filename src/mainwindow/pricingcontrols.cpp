@@ -69,8 +69,9 @@ PricingControls::PricingControls(Kind kind, QWidget *parent)
     auto *tradePage = named(new QWidget, prices ? "tradePage" : "tradePage_Ex");
     auto *tradeLayout = new QGridLayout(tradePage);
     tradeLayout->setContentsMargins(0, 0, 0, 0);
-    m_markup = percentBox(tradePage, prices ? "sbMarkup" : "sbMarkup_Ex", 0, 10000, 2);
+    // Created in the order they are shown, so the Tab key follows the screen.
     m_discount = percentBox(tradePage, prices ? "sbDiscount" : "sbDiscount_Ex", 0, 100, 2);
+    m_markup = percentBox(tradePage, prices ? "sbMarkup" : "sbMarkup_Ex", 0, 10000, 2);
     m_vat = named(new QCheckBox(tr("+VAT"), tradePage), prices ? "chkVAT" : "chkVAT_Ex");
     tradeLayout->addWidget(new QLabel(tr("Trade Discount"), tradePage), 0, 0);
     tradeLayout->addWidget(m_discount, 0, 1);

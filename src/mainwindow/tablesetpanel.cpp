@@ -18,6 +18,7 @@
 #include "tables/undocommands.h"
 #include "widgets/formhelpers.h"
 #include "widgets/inputdialogs.h"
+#include "widgets/savefailurenotice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -329,6 +330,8 @@ void TableSetPanel::showSet(int index)
     }
     m_loading = wasLoading;
     if (m_pricing) {
+        // Without a group there is nothing the percentages could apply to.
+        m_pricing->parentWidget()->setEnabled(hasSet);
         m_pricing->setContextKeys(m_product + QStringLiteral("/xg_") + m_current);
         syncPricingControls();
     }
@@ -437,8 +440,14 @@ void TableSetPanel::refreshView()
 {
     if (!m_model)
         return;
+    QHeaderView *header = m_view->horizontalHeader();
+    QVector<int> widths;
+    for (int c = 0; c < header->count(); ++c)
+        widths << header->sectionSize(c);
     m_view->setModel(nullptr);
     m_view->setModel(m_model);
+    for (int c = 0; c < qMin(widths.size(), header->count()); ++c)
+        header->resizeSection(c, widths.at(c));
 }
 
 bool TableSetPanel::save()
@@ -454,9 +463,10 @@ bool TableSetPanel::save()
     int code = 0;
     if (!m_model->saveFile(path, &reason, &code)) {
         // The table stays marked unsaved, so the next save tries again and closing warns.
-        error(Utils::writeFailedText(path, reason, code));
+        m_saveFailures.report(this, path, Utils::writeFailedText(path, reason, code));
         return false;
     }
+    m_saveFailures.clear(path);
     m_dirty = false;
     if (m_kind == Kind::ExtrasGroups) {
         writeGroupInfo();
@@ -464,8 +474,10 @@ bool TableSetPanel::save()
     }
     ProductIni notes(Catalogue::current().productIniFile(m_product));
     notes.setNotes(m_current, m_notes->toPlainText());
-    if (!notes.sync(&reason)) {
-        error(Utils::writeFailedText(notes.fileName(), reason, 0));
+    if (notes.sync(&reason)) {
+        m_saveFailures.clear(notes.fileName());
+    } else {
+        m_saveFailures.report(this, notes.fileName(), Utils::writeFailedText(notes.fileName(), reason, 0));
         m_dirty = true;
     }
     return !m_dirty;
@@ -480,8 +492,11 @@ void TableSetPanel::writeGroupInfo()
     info.multiple = m_multiple->isChecked();
     info.notes = m_instructions->text();
     QString reason;
-    if (!CatalogueActions(Catalogue::current()).setGroupInfo(m_product, m_current, info, &reason)) {
-        error(Utils::writeFailedText(Catalogue::current().groupIndexFile(m_product), reason, 0));
+    const QString file = Catalogue::current().groupIndexFile(m_product);
+    if (CatalogueActions(Catalogue::current()).setGroupInfo(m_product, m_current, info, &reason)) {
+        m_saveFailures.clear(file);
+    } else {
+        m_saveFailures.report(this, file, Utils::writeFailedText(file, reason, 0));
         m_dirty = true;
     }
 }
@@ -555,7 +570,8 @@ void TableSetPanel::onRemoveClicked()
     if (m_current.isEmpty())
         return;
     if (Interaction::question(
-            this, tr("Confirm"), textsFor(m_kind).removeQuestion.arg(m_current), Interaction::Yes | Interaction::No)
+            this, tr("Confirm"), textsFor(m_kind).removeQuestion.arg(m_current), Interaction::Yes | Interaction::No,
+            Interaction::No)
         != Interaction::Yes)
         return;
     const CatalogueActions actions(Catalogue::current());
@@ -589,6 +605,13 @@ int firstSelectedRow(QAbstractItemView *view)
 }
 } // namespace
 
+void TableSetPanel::pushRowCommand(int operation, int row)
+{
+    const UndoTable table = m_kind == Kind::RangeSets ? UndoTable::RangeSetRows : UndoTable::ExtrasGroupRows;
+    m_undoStack->push(
+        new TableRowCommand(table, m_view, static_cast<TableRowCommand::Operation>(operation), row));
+}
+
 void TableSetPanel::insertRow(bool duplicate)
 {
     if (!m_model)
@@ -599,15 +622,9 @@ void TableSetPanel::insertRow(bool duplicate)
         return;
     }
     const int row = qMax(0, selected);
-    if (duplicate)
-        m_model->duplicateRow(row);
-    else
-        m_model->insertRows(row, 1);
-    refreshView();
-    m_view->setCurrentIndex(m_model->index(row + 1, 0));
-    if (m_kind == Kind::RangeSets)
-        sizeColumns();
     setDirty(true);
+    pushRowCommand(int(duplicate ? TableRowCommand::Operation::Duplicate : TableRowCommand::Operation::Insert), row);
+    m_view->setCurrentIndex(m_model->index(row + 1, 0));
 }
 
 void TableSetPanel::deleteRow()
@@ -619,23 +636,23 @@ void TableSetPanel::deleteRow()
         error(tr("Please select a row to delete."));
         return;
     }
-    if (!m_model->removeRows(row, 1)) {
+    const int rows = m_model->rowCount();
+    pushRowCommand(int(TableRowCommand::Operation::Delete), row);
+    if (m_model->rowCount() == rows) {
         const QString text = textsFor(m_kind).deleteFailed;
         error(m_kind == Kind::RangeSets ? text.arg(row) : text);
         return;
     }
-    refreshView();
-    m_view->setCurrentIndex(m_model->index(qMin(row, m_model->rowCount() - 1), 0));
     setDirty(true);
+    m_view->setCurrentIndex(m_model->index(qMin(row, m_model->rowCount() - 1), 0));
 }
 
 void TableSetPanel::appendRow()
 {
     if (!m_model)
         return;
-    m_model->appendRow();
-    refreshView();
     setDirty(true);
+    pushRowCommand(int(TableRowCommand::Operation::Append), m_model->rowCount());
 }
 
 QString TableSetPanel::copyText() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tables/clipboardtext.h"
+#include "widgets/savefailurenotice.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -103,6 +104,8 @@ private:
     void insertRow(bool duplicate);
     void deleteRow();
     void appendRow();
+    // Performs a row button as one undo step (operation: a TableRowCommand::Operation).
+    void pushRowCommand(int operation, int row);
     void writeGroupInfo();
     QString tableFile(const QString &name) const;
     QString headingRow() const;
@@ -117,6 +120,7 @@ private:
     bool m_dirty = false;
     bool m_loading = false;
     bool m_codeColumns = false;
+    SaveFailureNotice m_saveFailures;
     QPointer<ProductTableModel> m_model;
 
     QComboBox *m_sets = nullptr;

@@ -1,7 +1,9 @@
 #include "tables/celleditors.h"
 
 #include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyle>
 
 namespace CellEditors {
 
@@ -9,6 +11,10 @@ QComboBox *choiceEditor(QWidget *parent, const QStringList &choices, QAbstractIt
 {
     auto *box = new QComboBox(parent);
     box->addItems(choices);
+    // The list is as wide as its longest choice, however narrow the column of the cell.
+    QAbstractItemView *list = box->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth()
+        + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     QObject::connect(box, QOverload<int>::of(&QComboBox::activated), delegate, [box, delegate] {
         emit delegate->commitData(box);
         emit delegate->closeEditor(box);

@@ -343,6 +343,28 @@ bool isNonZeroNumber(const QString &cell)
 }
 } // namespace
 
+namespace {
+// The sizes that stand more than once in a list of headings (compared as numbers).
+QStringList repeatedSizes(const QStringList &sizes)
+{
+    QStringList repeated;
+    QList<double> seen;
+    for (const QString &size : sizes) {
+        bool ok = false;
+        const double value = size.toDouble(&ok);
+        if (!ok)
+            continue;
+        if (seen.contains(value)) {
+            if (!repeated.contains(size))
+                repeated << size;
+        } else {
+            seen << value;
+        }
+    }
+    return repeated;
+}
+} // namespace
+
 PriceGridPaste priceGrid(const Table &table, bool namedRows)
 {
     PriceGridPaste result;
@@ -409,7 +431,26 @@ PriceGridPaste priceGrid(const Table &table, bool namedRows)
         result.drops << drops.at(r);
         result.csv += CsvFile::formatRow(line) + QLatin1Char('\n');
     }
+    result.repeatedWidths = repeatedSizes(result.widths);
+    if (!namedRows)
+        result.repeatedDrops = repeatedSizes(result.drops);
     return result;
+}
+
+QString repeatedSizesWarning(const PriceGridPaste &grid)
+{
+    QStringList parts;
+    if (!grid.repeatedWidths.isEmpty())
+        parts << QCoreApplication::translate("ClipboardText", "More than one column is for the width %1.")
+                     .arg(grid.repeatedWidths.join(QStringLiteral(", ")));
+    if (!grid.repeatedDrops.isEmpty())
+        parts << QCoreApplication::translate("ClipboardText", "More than one row is for the drop %1.")
+                     .arg(grid.repeatedDrops.join(QStringLiteral(", ")));
+    if (parts.isEmpty())
+        return QString();
+    return parts.join(QLatin1Char('\n'))
+        + QCoreApplication::translate(
+            "ClipboardText", "\n\nOnly one price can be used for a size: please check the pasted table.");
 }
 
 QString invalidDataWarning()

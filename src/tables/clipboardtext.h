@@ -93,7 +93,14 @@ struct PriceGridPaste
     bool droppedData = false;
     QStringList widths;
     QStringList drops;
+    // Sizes that head more than one kept column (widths) or row (drops) once cleaned, such as
+    // "1001-1200" and "120cm" both giving 1200: the grid would price one size twice.
+    QStringList repeatedWidths;
+    QStringList repeatedDrops;
 };
+
+// The warning for a pasted grid whose sizes repeat (PriceGridPaste::repeatedWidths and drops).
+QString repeatedSizesWarning(const PriceGridPaste &grid);
 
 // A pasted price grid. The first row holds the corner cell and the widths, every further row a
 // drop and its prices; when every further row is one cell longer than the first (plain text

@@ -7,11 +7,12 @@
 #include "storage/csvfile.h"
 #include "tables/clipboardtext.h"
 #include "tables/griditemdelegate.h"
-#include "tables/pricegridpaste.h"
+#include "tables/pricegridedits.h"
 #include "tables/pricetablemodel.h"
 #include "tables/tableviews.h"
 #include "tables/undocommands.h"
 #include "widgets/inputdialogs.h"
+#include "widgets/savefailurenotice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,7 +128,11 @@ ExtrasPriceTablesForm::ExtrasPriceTablesForm(QWidget *parent)
     updateButtons();
 }
 
-ExtrasPriceTablesForm::~ExtrasPriceTablesForm() = default;
+ExtrasPriceTablesForm::~ExtrasPriceTablesForm()
+{
+    // The stack is a child and empties itself when it goes, after this form is half gone.
+    m_undoStack->disconnect(this);
+}
 
 void ExtrasPriceTablesForm::setProduct(const QString &product)
 {
@@ -252,8 +257,14 @@ void ExtrasPriceTablesForm::updateDisplayedExtrasPrices()
 
 void ExtrasPriceTablesForm::onPricesDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
-    m_clean = false;
+    const int steps = m_undoStack->index();
     m_undoStack->push(new ExtrasPriceTableChangeCommand(m_table, row, column, oldValue.toFloat(), newValue.toFloat()));
+    // A step the model could not take leaves the stack as it was.
+    if (m_undoStack->index() == steps) {
+        tellTypedPriceRefused(this);
+        return;
+    }
+    m_clean = false;
 }
 
 bool ExtrasPriceTablesForm::savePriceTable()
@@ -264,9 +275,10 @@ bool ExtrasPriceTablesForm::savePriceTable()
     int code = 0;
     if (!CsvFile::writeText(m_shownFile, m_model->toCsv(true), &reason, &code)) {
         qCritical().noquote() << "Failed to save extras price table" << m_shownFile << reason;
-        Interaction::critical(this, tr("Error"), Utils::writeFailedText(m_shownFile, reason, code));
+        m_saveFailures.report(this, m_shownFile, Utils::writeFailedText(m_shownFile, reason, code));
         return false;
     }
+    m_saveFailures.clear(m_shownFile);
     m_clean = true;
     return true;
 }
@@ -348,7 +360,8 @@ void ExtrasPriceTablesForm::editPriceTableName()
     }
     if (Interaction::question(this, tr("Confirm"),
             tr("You must also change any usage of this price table in the extras groups for this "
-               "product.\nContinue with rename?"))
+               "product.\nContinue with rename?"),
+            Interaction::Yes | Interaction::No, Interaction::No)
         != Interaction::Yes)
         return;
     // Unsaved edits go into the file before it is renamed.
@@ -377,7 +390,8 @@ void ExtrasPriceTablesForm::removePriceTable()
     if (Interaction::question(this, tr("Confirm"),
             tr("Do you want to delete the extras price table: %1?\nYou must also remove any usage "
                "of this price table in the extras groups.")
-                .arg(name))
+                .arg(name),
+            Interaction::Yes | Interaction::No, Interaction::No)
         != Interaction::Yes)
         return;
     const QString file = m_folder + name + QStringLiteral(".csv");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/savefailurenotice.h"
+
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -105,6 +107,7 @@ private:
     QString m_shownFile;
     bool m_clean = true;
     bool m_resettingStack = false;
+    SaveFailureNotice m_saveFailures;
 
     QUndoStack *m_undoStack;
     QAction *m_undoAction;

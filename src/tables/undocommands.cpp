@@ -4,7 +4,10 @@
 #include "tables/doublespinbox.h"
 #include "tables/extrastablemodel.h"
 
+#include <QHeaderView>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -12,10 +15,15 @@ namespace {
 constexpr int RangesTab = 1;
 constexpr int ExtrasTab = 2;
 
-// Sets the view's model to none and back, so the view rebuilds its rows and columns. The
-// selection models the view makes on the way are its own and are dropped with the old model.
+// Sets the view's model to none and back, so the view rebuilds its rows and columns, keeping the
+// widths of the columns that are still there. The selection models the view makes on the way
+// are its own and are dropped with the old model.
 void reattach(QTableView *view, QAbstractItemModel *model)
 {
+    QHeaderView *header = view->horizontalHeader();
+    QVector<int> widths;
+    for (int c = 0; c < header->count(); ++c)
+        widths << header->sectionSize(c);
     QItemSelectionModel *before = view->selectionModel();
     view->setModel(nullptr);
     QItemSelectionModel *between = view->selectionModel();
@@ -24,6 +32,8 @@ void reattach(QTableView *view, QAbstractItemModel *model)
         if (old && old != view->selectionModel() && old->parent() == view)
             old->deleteLater();
     }
+    for (int c = 0; c < qMin(widths.size(), header->count()); ++c)
+        header->resizeSection(c, widths.at(c));
 }
 } // namespace
 
@@ -87,10 +97,27 @@ UndoTable undoTableOf(const QUndoCommand *command)
     return static_cast<UndoTable>(id);
 }
 
-bool isPasteCommand(const QUndoCommand *command)
+bool changesTableShape(const QUndoCommand *command)
 {
-    const UndoTable table = undoTableOf(command);
-    return table == UndoTable::RangeSetPaste || table == UndoTable::ExtrasGroupPaste;
+    switch (undoTableOf(command)) {
+    case UndoTable::RangeSetPaste:
+    case UndoTable::ExtrasGroupPaste:
+    case UndoTable::RangeSetRows:
+    case UndoTable::ExtrasGroupRows:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void revealWidget(QWidget *widget)
+{
+    for (QWidget *page = widget; page; page = page->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs)
+            tabs->setCurrentWidget(page);
+    }
 }
 
 // --- Cell edits ---
@@ -127,6 +154,7 @@ void CellChangeCommand::apply(bool redo)
     }
     if (m_tabWidget && m_tabIndex >= 0)
         m_tabWidget->setCurrentIndex(m_tabIndex);
+    revealWidget(m_view);
     if (!m_edit.apply(m_view, redo, m_oldValue, m_newValue))
         setObsolete(true);
 }
@@ -206,6 +234,7 @@ void SpinBoxCommand::apply(double value)
         setObsolete(true);
         return;
     }
+    revealWidget(m_spinBox);
     m_spinBox->setPreviousValue(value);
     m_spinBox->setValue(value);
 }
@@ -244,15 +273,77 @@ bool TablePasteCommand::apply(const QString &csv, bool redo)
     auto *model = qobject_cast<CsvTableModel *>(m_target.model(m_view));
     if (!model || (!redo && !m_done))
         return false;
-    // Text that does not parse leaves the table empty (no headings, no rows).
-    model->parseText(csv, QLatin1Char(','), CsvTableModel::TextTable);
+    revealWidget(m_view);
     if (redo && !m_done) {
+        if (!firstRedo(model))
+            return false;
         m_revisionAfter = model->structureRevision();
         m_done = true;
     } else {
+        // Text that does not parse leaves the table empty (no headings, no rows).
+        model->parseText(csv, QLatin1Char(','), CsvTableModel::TextTable);
         // The content is the one of that revision again: commands made then apply again.
         model->restoreStructureRevision(redo ? m_revisionAfter : m_revisionBefore);
     }
     reattach(m_view, model);
     return true;
+}
+
+bool TablePasteCommand::firstRedo(CsvTableModel *model)
+{
+    model->parseText(m_newCsv, QLatin1Char(','), CsvTableModel::TextTable);
+    return true;
+}
+
+// --- Row buttons ---
+
+namespace {
+QString tableText(QTableView *view)
+{
+    auto *model = view ? qobject_cast<CsvTableModel *>(view->model()) : nullptr;
+    return model ? model->toCsv(true) : QString();
+}
+} // namespace
+
+TableRowCommand::TableRowCommand(UndoTable table, QTableView *view, Operation operation, int row)
+    : TablePasteCommand(table, view, tableText(view), QString())
+    , m_operation(operation)
+    , m_row(row)
+{
+    switch (operation) {
+    case Operation::Insert:
+        setText(QCoreApplication::translate("MainWindow", "Insert row"));
+        break;
+    case Operation::Duplicate:
+        setText(QCoreApplication::translate("MainWindow", "Duplicate"));
+        break;
+    case Operation::Delete:
+        setText(QCoreApplication::translate("MainWindow", "Delete row"));
+        break;
+    case Operation::Append:
+        setText(QCoreApplication::translate("MainWindow", "Add row"));
+        break;
+    }
+}
+
+bool TableRowCommand::firstRedo(CsvTableModel *model)
+{
+    bool done = false;
+    switch (m_operation) {
+    case Operation::Insert:
+        done = model->insertRows(m_row, 1);
+        break;
+    case Operation::Duplicate:
+        done = model->duplicateRow(m_row);
+        break;
+    case Operation::Delete:
+        done = model->removeRows(m_row, 1);
+        break;
+    case Operation::Append:
+        done = model->appendRow();
+        break;
+    }
+    if (done)
+        setNewCsv(model->toCsv(true));
+    return done;
 }

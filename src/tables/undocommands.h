@@ -8,7 +8,9 @@
 class DoubleSpinBox;
 class QAbstractItemModel;
 class QTabWidget;
+class CsvTableModel;
 class QTableView;
+class QWidget;
 
 // Undo steps of the table editors. A cell editor only reports an edit; the owner pushes one of
 // these commands and pushing runs redo(), which writes the value. Commands never merge.
@@ -71,15 +73,20 @@ enum class UndoTable {
     RangeSetPaste,
     ExtrasGroupPaste,
     PricingBox,
+    RangeSetRows,
+    ExtrasGroupRows,
 };
 
 // The table an undo step changes (by its id()); a command of another kind gives 0.
 UndoTable undoTableOf(const QUndoCommand *command);
-// Whether a step replaced a whole table (a paste).
-bool isPasteCommand(const QUndoCommand *command);
+// Whether a step changed the rows or columns of a table (a paste or a row button).
+bool changesTableShape(const QUndoCommand *command);
 
-// One cell edit of a table view. With a tab widget, the tab that holds the table is shown first,
-// so an undone or redone edit is seen.
+// Shows the widget: every tab page that holds it becomes the current page of its tab widget.
+void revealWidget(QWidget *widget);
+
+// One cell edit of a table view. The tab pages that hold the view are shown first (and, with a
+// tab widget, its page tabIndex), so an undone or redone edit is always seen.
 class CellChangeCommand : public QUndoCommand
 {
 public:
@@ -177,7 +184,8 @@ private:
     QString m_contextKey;
 };
 
-// Replaces a whole text table (a paste) from CSV text; undo puts the old text back.
+// Replaces a whole text table (a paste) from CSV text; undo puts the old text back. The column
+// widths the user set stay as they were.
 class TablePasteCommand : public QUndoCommand
 {
 public:
@@ -186,6 +194,11 @@ public:
     int id() const override { return static_cast<int>(m_table); }
     void undo() override;
     void redo() override;
+
+protected:
+    // The first redo: changes the table (a paste parses the new text). False when it cannot.
+    virtual bool firstRedo(CsvTableModel *model);
+    void setNewCsv(const QString &csv) { m_newCsv = csv; }
 
 private:
     bool apply(const QString &csv, bool redo);
@@ -198,6 +211,24 @@ private:
     quint64 m_revisionBefore = 0;
     quint64 m_revisionAfter = 0;
     bool m_done = false;
+};
+
+// A row button of a range set or extras group table (insert, duplicate, delete or add a row):
+// one undo step that puts the table back as it was, so the cell edits made before it still undo.
+class TableRowCommand : public TablePasteCommand
+{
+public:
+    enum class Operation { Insert, Duplicate, Delete, Append };
+
+    // table is UndoTable::RangeSetRows or UndoTable::ExtrasGroupRows.
+    TableRowCommand(UndoTable table, QTableView *view, Operation operation, int row);
+
+protected:
+    bool firstRedo(CsvTableModel *model) override;
+
+private:
+    Operation m_operation;
+    int m_row;
 };
 
 // A paste into a range set's table.

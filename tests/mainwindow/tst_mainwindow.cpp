@@ -247,7 +247,7 @@ private slots:
         QApplication::setActiveWindow(&window);
         ui.answer(Interaction::Yes);
         QTest::mouseClick(child<QPushButton>(&window, "btnRemovePriceTable"), Qt::LeftButton);
-        QCOMPARE(ui.lastMessage().text, QStringLiteral("Do you want to remove price table\"Band A\"?"));
+        QCOMPARE(ui.lastMessage().text, QStringLiteral("Do you want to remove price table \"Band A\"?"));
         window.onActionSave();
         QVERIFY(!QFileInfo::exists(ws->productFolder() + QStringLiteral("Roller/Prices/Band A.csv")));
         QCOMPARE(ws->readFile(QStringLiteral("Products/Roller/Prices/Band B.csv")), QByteArray(",1000\n1000,20.00\n"));

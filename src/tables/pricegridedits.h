@@ -13,3 +13,7 @@ class QWidget;
 // unlabelled rows and columns are removed. True when the grid was replaced (the caller writes it).
 bool pastePriceGrid(
     QWidget *parent, PriceTableModel *model, const ClipboardText::Table &table, Interaction::Kind warningKind);
+
+// Tells the user why a price typed into a grid was not taken: the percentages leave nothing to
+// turn it into a base price (a trade discount of 100 %).
+void tellTypedPriceRefused(QWidget *parent);

@@ -1,4 +1,4 @@
-#include "tables/pricegridpaste.h"
+#include "tables/pricegridedits.h"
 
 #include "tables/pricetablemodel.h"
 
@@ -28,5 +28,16 @@ bool pastePriceGrid(
     }
     model->removeEmptyRowsAndColumns();
     model->removeUnlabelledRowsAndColumns();
+    const QString repeated = ClipboardText::repeatedSizesWarning(grid);
+    if (!repeated.isEmpty())
+        Interaction::warning(parent, QCoreApplication::translate("MainWindow", "Ulvo"), repeated);
     return true;
+}
+
+void tellTypedPriceRefused(QWidget *parent)
+{
+    Interaction::warning(parent, QCoreApplication::translate("MainWindow", "Ulvo"),
+        QCoreApplication::translate("MainWindow",
+            "The price you typed was not taken: with a trade discount of 100 % every price is 0.\n\n"
+            "Lower the trade discount before typing prices."));
 }

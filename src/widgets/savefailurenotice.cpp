@@ -1,0 +1,22 @@
+#include "widgets/savefailurenotice.h"
+
+#include "app/interaction.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QWidget>
+
+void SaveFailureNotice::report(QWidget *parent, const QString &file, const QString &text)
+{
+    if (m_shown.value(file) == text) {
+        qWarning().noquote() << "Still cannot write" << file;
+        return;
+    }
+    m_shown.insert(file, text);
+    Interaction::critical(parent, QCoreApplication::translate("MainWindow", "Error"), text);
+}
+
+void SaveFailureNotice::clear(const QString &file)
+{
+    m_shown.remove(file);
+}
