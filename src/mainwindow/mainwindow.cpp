@@ -15,6 +15,7 @@
 #include "tables/extraspricetablesform.h"
 #include "tables/undocommands.h"
 #include "widgets/inputdialogs.h"
+#include "widgets/savefailurenotice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,7 +97,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     updateWindowTitle();
 
-    connect(m_autoSaveTimer, &QTimer::timeout, this, [this] { onActionSave(); });
+    connect(m_autoSaveTimer, &QTimer::timeout, this, [this] {
+        // A failure the user has been told of is retried without telling again.
+        const SaveFailureNotice::Quiet quiet;
+        onActionSave();
+    });
     m_autoSaveTimer->start(20000);
 }
 

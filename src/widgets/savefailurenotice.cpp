@@ -6,9 +6,11 @@
 #include <QDebug>
 #include <QWidget>
 
+int SaveFailureNotice::s_quiet = 0;
+
 void SaveFailureNotice::report(QWidget *parent, const QString &file, const QString &text)
 {
-    if (m_shown.value(file) == text) {
+    if (s_quiet > 0 && m_shown.value(file) == text) {
         qWarning().noquote() << "Still cannot write" << file;
         return;
     }
