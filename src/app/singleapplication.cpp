@@ -11,6 +11,14 @@
 #include <QtEndian>
 
 #include <cstdlib>
+#include <vector>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#elif defined(Q_OS_UNIX)
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace {
 constexpr int blockSize = 8;
@@ -21,15 +29,33 @@ const char *const bufferProperty = "ulvoMessage";
 
 QString SingleApplication::userName()
 {
-    QString name = qEnvironmentVariable("USER");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("USERNAME");
+    // The account the process runs as, from the operating system: the environment can name
+    // anybody, and a second window on the same files must not be one variable away.
+    QString name;
+#if defined(Q_OS_WIN)
+    wchar_t buffer[257];
+    DWORD size = 257;
+    if (GetUserNameW(buffer, &size) && size > 0)
+        name = QString::fromWCharArray(buffer, int(size) - 1);
+#elif defined(Q_OS_UNIX)
+    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(bufferSize > 0 ? bufferSize : 16384));
+    passwd entry {};
+    passwd *found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        name = QString::fromLocal8Bit(found->pw_name);
+#endif
     if (name.isEmpty())
         name = QStandardPaths::standardLocations(QStandardPaths::HomeLocation).join(QString());
     return name.left(256);
 }
 
 QString SingleApplication::blockServerName(Options options)
+{
+    return blockServerName(options, userName());
+}
+
+QString SingleApplication::blockServerName(Options options, const QString &user)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData("SingleApplication", 17);
@@ -41,7 +67,7 @@ QString SingleApplication::blockServerName(Options options)
     if (!(options & ExcludeAppPath))
         hash.addData(QCoreApplication::applicationFilePath().toLower().toUtf8());
     if (options & User)
-        hash.addData(userName().toUtf8());
+        hash.addData(user.toUtf8());
     QString name = QString::fromLatin1(hash.result().toBase64());
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     return name;

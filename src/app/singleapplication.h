@@ -41,6 +41,7 @@ public:
 
     // The name shared by every instance of one user (and version, unless excluded).
     static QString blockServerName(Options options);
+    static QString blockServerName(Options options, const QString &user);
     // The user-name part of the name.
     static QString userName();
     // The initialisation message a client sends first.

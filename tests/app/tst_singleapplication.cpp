@@ -36,15 +36,21 @@ private slots:
 
     void nameDependsOnUser()
     {
-        const QByteArray saved = qgetenv("USER");
         const SingleApplication::Options options = SingleApplication::User | SingleApplication::ExcludeAppPath;
-        qputenv("USER", "alice");
-        const QString alice = SingleApplication::blockServerName(options);
-        qputenv("USER", "bob");
-        const QString bob = SingleApplication::blockServerName(options);
-        qputenv("USER", saved);
+        const QString alice = SingleApplication::blockServerName(options, QStringLiteral("alice"));
+        const QString bob = SingleApplication::blockServerName(options, QStringLiteral("bob"));
         QVERIFY(alice != bob);
         QVERIFY(!alice.contains(QLatin1Char('/')));
+        // The user is the account of the process, whatever the environment says.
+        const QByteArray saved = qgetenv("USER");
+        const QString user = SingleApplication::userName();
+        QVERIFY(!user.isEmpty());
+        qputenv("USER", "mallory");
+        QCOMPARE(SingleApplication::userName(), user);
+        qunsetenv("USER");
+        qunsetenv("USERNAME");
+        QCOMPARE(SingleApplication::userName(), user);
+        qputenv("USER", saved);
         // Without User mode the user does not matter.
         QCOMPARE(SingleApplication::blockServerName(SingleApplication::ExcludeAppPath),
             SingleApplication::blockServerName(SingleApplication::ExcludeAppPath));

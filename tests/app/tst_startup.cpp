@@ -18,14 +18,18 @@ struct Home
     QString unattendedLog() const { return dir.path() + QStringLiteral("/boxes.jsonl"); }
     QString logFile() const { return defaultRoot() + QStringLiteral("/logs/diag1.txt"); }
 
-    QProcessEnvironment environment(const QString &user) const
+    // The environment of a run in a session of its own: runs with the same session tag share the
+    // single-instance lock (it lives in the session's temporary folder).
+    QProcessEnvironment environment(const QString &session) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString tmp = dir.path() + QStringLiteral("/tmp-") + session;
+        QDir().mkpath(tmp);
+        env.insert(QStringLiteral("TMPDIR"), tmp);
         env.insert(QStringLiteral("HOME"), dir.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
         env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.path() + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("USER"), user);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ULVO_UNATTENDED_LOG"), unattendedLog());
         return env;
@@ -135,6 +139,24 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(readAll(home.logFile()).contains("openUlzFile \"" + path.toUtf8() + '"'), 10000);
         }
 
+        // The environment cannot make a second window on the same files: without USER and
+        // USERNAME, or with another USER, the launch still finds the running one and hands it
+        // its argument.
+        for (const QString &name : { QString(), QStringLiteral("somebody-else") }) {
+            QProcessEnvironment env = home.environment(user);
+            env.remove(QStringLiteral("USER"));
+            env.remove(QStringLiteral("USERNAME"));
+            if (!name.isEmpty())
+                env.insert(QStringLiteral("USER"), name);
+            QProcess second;
+            second.setProcessEnvironment(env);
+            const QString path = QStringLiteral("/tmp/Env %1.ulz").arg(name.isEmpty() ? QStringLiteral("none") : name);
+            second.start(QStringLiteral(ULVO_EXECUTABLE), { path });
+            QVERIFY(second.waitForFinished(30000));
+            QCOMPARE(second.exitCode(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(readAll(home.logFile()).contains("openUlzFile \"" + path.toUtf8() + '"'), 10000);
+        }
+
         // Without an argument the running window is only raised.
         QProcess bare;
         bare.setProcessEnvironment(home.environment(user));
@@ -142,10 +164,10 @@ private slots:
         QVERIFY(bare.waitForFinished(30000));
         QCOMPARE(bare.exitCode(), 0);
         QTest::qWait(300);
-        QCOMPARE(readAll(home.logFile()).count("openUlzFile"), 2);
+        QCOMPARE(readAll(home.logFile()).count("openUlzFile"), 4);
         QVERIFY(primary.state() == QProcess::Running);
 
-        // Another user on the same machine runs a primary of its own.
+        // Another session (another temporary folder, as for another user) runs a primary of its own.
         QProcess other;
         other.setProcessEnvironment(home.environment(uniqueUser("other")));
         other.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());

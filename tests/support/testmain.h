@@ -24,8 +24,10 @@ inline void isolateProcess(QTemporaryDir &home)
     QDir().mkpath(home.path() + QStringLiteral("/runtime"));
     QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // A user name of our own keeps the single-instance names of parallel tests apart.
-    qputenv("USER", QByteArray("ulvotest-") + QByteArray::number(QCoreApplication::applicationPid()));
+    // A temporary folder of our own keeps the single-instance lock and channel of parallel tests
+    // apart (they live in the temporary folder; the user is the same for every test).
+    QDir().mkpath(home.path() + QStringLiteral("/tmp"));
+    qputenv("TMPDIR", path + "/tmp");
 }
 
 inline void configureApplication(QTemporaryDir &home)
