@@ -290,6 +290,21 @@ private slots:
         QCOMPARE(grid.droppedData, droppedData);
     }
 
+    // Two headings that clean to the same size would price one size twice: the paste says so.
+    void repeatedSizesAreReported()
+    {
+        const ClipboardText::PriceGridPaste grid = ClipboardText::priceGrid(ClipboardText::readTable(
+            tsv({ "\t120cm\t1001-1200\t1400", "1000\t5\t6\t7", "1000mm\t5\t6\t7", "1200\t5\t6\t7" })));
+        QCOMPARE(grid.repeatedWidths, QStringList { QStringLiteral("1200") });
+        QCOMPARE(grid.repeatedDrops, QStringList { QStringLiteral("1000") });
+        const QString warning = ClipboardText::repeatedSizesWarning(grid);
+        QVERIFY2(warning.contains(QStringLiteral("width 1200")) && warning.contains(QStringLiteral("drop 1000")),
+            qPrintable(warning));
+        const ClipboardText::PriceGridPaste plain
+            = ClipboardText::priceGrid(ClipboardText::readTable(tsv({ "\t1000\t1200", "1000\t5\t6" })));
+        QVERIFY(ClipboardText::repeatedSizesWarning(plain).isEmpty());
+    }
+
     void textTableKeepsCellsWhole()
     {
         const Table table = ClipboardText::readTable(fixture(QStringLiteral("ranges_fabrics.tsv")));

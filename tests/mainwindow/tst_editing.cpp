@@ -10,6 +10,7 @@
 #include "testworkspace.h"
 #include "windowtest.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -262,6 +263,22 @@ private slots:
         QVERIFY(ui->lastMessage().text.contains(QStringLiteral("100 %")));
         QCOMPARE(window->undoStack()->count(), 0);
         QCOMPARE(ws->readFile(QStringLiteral("Products/Roller/Prices/Band A.csv")), QByteArray(",1000\n1000,100.00\n"));
+    }
+
+    // The list of pricing methods is as wide as its longest method, however narrow the column.
+    void pricingChoicesAreNotCut()
+    {
+        makeCatalogue();
+        open();
+        topTabs()->setCurrentIndex(ExtrasTab);
+        auto *view = child<QTableView>(window.get(), "tblExtras");
+        view->setColumnWidth(1, 60);
+        const QModelIndex index = view->model()->index(0, 1);
+        view->edit(index);
+        QComboBox *box = nullptr;
+        QTRY_VERIFY((box = view->viewport()->findChild<QComboBox *>()) != nullptr);
+        const int needed = box->view()->fontMetrics().horizontalAdvance(QStringLiteral("inc width & drop"));
+        QVERIFY2(box->view()->minimumWidth() > needed, qPrintable(QString::number(box->view()->minimumWidth())));
     }
 
     // The title names the account actually opened when the configured one is missing.
