@@ -112,76 +112,88 @@ private slots:
         QVERIFY(readAll(account + QStringLiteral("Cfg/values.cfg")).endsWith("edited=1\n"));
     }
 
+    // A second launch hands its argument to the running window, which opens the file for import
+    // (a file that is not a catalogue is refused with a message naming it).
     void secondLaunchForwardsItsArgument()
     {
         Home home;
         QVERIFY(prepareWorkspace(home));
-        const QString user = uniqueUser("fwd");
+        const QString session = uniqueUser("fwd");
+        auto catalogueFile = [&home](const QString &name) {
+            const QString path = home.dir.path() + QLatin1Char('/') + name;
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray(200, 'x'));
+            return path;
+        };
+        auto opened = [&home](const QString &path) { return readAll(home.unattendedLog()).count(path.toUtf8()); };
 
         QProcess primary;
-        primary.setProcessEnvironment(home.environment(user));
-        primary.start(QStringLiteral(ULVO_EXECUTABLE), { QStringLiteral("/tmp/first start.ulz") });
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(home.logFile()).contains("Started as primary instance"), 30000);
-
+        primary.setProcessEnvironment(home.environment(session));
+        const QString first = catalogueFile(QStringLiteral("first start.ulz"));
+        primary.start(QStringLiteral(ULVO_EXECUTABLE), { first });
         // A first launch stores its argument under "imp" and does not open it.
-        QSettings settings(home.settingsFile(), QSettings::IniFormat);
-        QCOMPARE(settings.value(QStringLiteral("imp")).toString(), QStringLiteral("/tmp/first start.ulz"));
-        QVERIFY(!readAll(home.logFile()).contains("openUlzFile"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QSettings(home.settingsFile(), QSettings::IniFormat).value(QStringLiteral("imp")).toString(), first, 30000);
 
-        const QStringList paths { QStringLiteral("/tmp/Shop catalogue.ulz"), QStringLiteral("file:///tmp/Other.ulz") };
-        for (const QString &path : paths) {
+        const QString shop = catalogueFile(QStringLiteral("Shop catalogue.ulz"));
+        const QString other = catalogueFile(QStringLiteral("Other.ulz"));
+        const QStringList arguments { shop, QStringLiteral("file://") + other };
+        for (const QString &argument : arguments) {
             QProcess second;
-            second.setProcessEnvironment(home.environment(user));
-            second.start(QStringLiteral(ULVO_EXECUTABLE), { path });
+            second.setProcessEnvironment(home.environment(session));
+            second.start(QStringLiteral(ULVO_EXECUTABLE), { argument });
             QVERIFY(second.waitForFinished(30000));
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
             QCOMPARE(second.exitCode(), 0);
-            QTRY_VERIFY_WITH_TIMEOUT(readAll(home.logFile()).contains("openUlzFile \"" + path.toUtf8() + '"'), 10000);
         }
+        QTRY_COMPARE_WITH_TIMEOUT(opened(shop), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened(other), 1, 10000);
+        QCOMPARE(opened(first), 0);
 
         // The environment cannot make a second window on the same files: without USER and
         // USERNAME, or with another USER, the launch still finds the running one and hands it
         // its argument.
         for (const QString &name : { QString(), QStringLiteral("somebody-else") }) {
-            QProcessEnvironment env = home.environment(user);
+            QProcessEnvironment env = home.environment(session);
             env.remove(QStringLiteral("USER"));
             env.remove(QStringLiteral("USERNAME"));
             if (!name.isEmpty())
                 env.insert(QStringLiteral("USER"), name);
+            const QString path
+                = catalogueFile(QStringLiteral("Env %1.ulz").arg(name.isEmpty() ? QStringLiteral("none") : name));
             QProcess second;
             second.setProcessEnvironment(env);
-            const QString path = QStringLiteral("/tmp/Env %1.ulz").arg(name.isEmpty() ? QStringLiteral("none") : name);
             second.start(QStringLiteral(ULVO_EXECUTABLE), { path });
             QVERIFY(second.waitForFinished(30000));
             QCOMPARE(second.exitCode(), 0);
-            QTRY_VERIFY_WITH_TIMEOUT(readAll(home.logFile()).contains("openUlzFile \"" + path.toUtf8() + '"'), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(opened(path), 1, 10000);
         }
 
         // Without an argument the running window is only raised.
+        const QByteArray before = readAll(home.unattendedLog());
         QProcess bare;
-        bare.setProcessEnvironment(home.environment(user));
+        bare.setProcessEnvironment(home.environment(session));
         bare.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
         QVERIFY(bare.waitForFinished(30000));
         QCOMPARE(bare.exitCode(), 0);
         QTest::qWait(300);
-        QCOMPARE(readAll(home.logFile()).count("openUlzFile"), 4);
+        QCOMPARE(readAll(home.unattendedLog()), before);
         QVERIFY(primary.state() == QProcess::Running);
 
         // Another session (another temporary folder, as for another user) runs a primary of its own.
-        QProcess other;
-        other.setProcessEnvironment(home.environment(uniqueUser("other")));
-        other.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
-        QVERIFY(other.waitForStarted());
-        QVERIFY(!other.waitForFinished(1500));
-        QCOMPARE(readAll(home.logFile()).count("Started as primary instance"), 2);
+        QProcess otherSession;
+        otherSession.setProcessEnvironment(home.environment(uniqueUser("other")));
+        otherSession.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
+        QVERIFY(otherSession.waitForStarted());
+        QVERIFY(!otherSession.waitForFinished(1500));
 
-        for (QProcess *p : { &primary, &other }) {
+        for (QProcess *p : { &primary, &otherSession }) {
             p->terminate();
             if (!p->waitForFinished(5000))
                 p->kill();
             p->waitForFinished(5000);
         }
-        QVERIFY(readAll(home.unattendedLog()).isEmpty());
     }
 };
 

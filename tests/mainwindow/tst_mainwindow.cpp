@@ -150,6 +150,26 @@ private slots:
         QVERIFY(ui.messages().isEmpty());
     }
 
+    // A product without price settings shows its base prices as they stand: trade prices with no
+    // discount, mark-up or VAT, whatever the account's VAT rate.
+    void productWithoutSettingsShowsBasePrices()
+    {
+        makeProduct(QStringLiteral("Roller"));
+        ws->writeFile(QStringLiteral("Products/Roller/Prices/Band A.csv"), ",1000,1200\n1000,123.45,99.99\n");
+        ws->writeFile(QStringLiteral("Cfg/values.cfg"), "[General]\nvr_d=20\n");
+        ScriptedInteraction ui;
+        MainWindow window;
+        window.show();
+        auto *view = child<QTableView>(&window, "priceTableView");
+        QCOMPARE(view->model()->index(0, 0).data().toDouble(), 123.45);
+        QCOMPARE(view->model()->index(0, 1).data().toDouble(), 99.99);
+        QCOMPARE(child<QComboBox>(&window, "cbTradeRetail")->currentIndex(), 1);
+        QVERIFY(!child<QCheckBox>(&window, "chkVAT")->isChecked());
+        QCOMPARE(child<QDoubleSpinBox>(&window, "sbDiscount")->value(), 0.0);
+        QCOMPARE(child<QDoubleSpinBox>(&window, "sbMarkup")->value(), 0.0);
+        QVERIFY(!QFileInfo::exists(ws->productFolder() + QStringLiteral("Roller/Prices/setting.ini")));
+    }
+
     void pricingChangeWritesTwoDecimals()
     {
         makeProduct(QStringLiteral("Roller"));
@@ -272,8 +292,14 @@ private slots:
             auto *view = child<QTableView>(&window, "tblSupplier");
             QCOMPARE(view->model()->rowCount(), 5);
 
-            // Without a selection nothing happens but a message.
-            QTest::mouseClick(child<QPushButton>(&window, "btnDeleteRow"), Qt::LeftButton);
+            // Without a selected row the row buttons that need one cannot be used: a click
+            // changes nothing and asks nothing.
+            auto *deleteRow = child<QPushButton>(&window, "btnDeleteRow");
+            QVERIFY(!deleteRow->isEnabled());
+            QTest::mouseClick(deleteRow, Qt::LeftButton);
+            QCOMPARE(view->model()->rowCount(), 5);
+            QVERIFY(ui.messages().isEmpty());
+            QVERIFY(!(window.dirty() & MainWindow::Ranges));
             view->selectRow(1);
             QTest::mouseClick(child<QPushButton>(&window, "btnDuplicate"), Qt::LeftButton);
             QCOMPARE(view->model()->rowCount(), 6);

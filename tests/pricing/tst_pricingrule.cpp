@@ -57,7 +57,6 @@ private slots:
     void displayedPrice();
     void basePrice_data();
     void basePrice();
-    void productWithoutSettingsShowsBasePrices();
     void displayedCost_data();
     void displayedCost();
     void storedCost_data();
@@ -159,20 +158,6 @@ void TestPricingRule::basePrice()
     if (ok && !pricing.round)
         QCOMPARE(
             Pricing::displayedPrice(pricing, Pricing::basePrice(pricing, typed, section, 20.0), section, 20.0), typed);
-}
-
-void TestPricingRule::productWithoutSettingsShowsBasePrices()
-{
-    // What the main window gives the model for a product with no settings file.
-    const PricingValues values = PriceSettings(QStringLiteral("/nonexistent/Prices/setting.ini")).allBands();
-    GridPricing pricing;
-    pricing.trade = values.trade;
-    pricing.applyVat = values.applyVat;
-    pricing.allBandsChange = values.change;
-    pricing.discount = values.discount;
-    pricing.markup = values.markup;
-    QVERIFY(pricing.trade);
-    QCOMPARE(Pricing::displayedPrice(pricing, 123.45, 1), 123.45);
 }
 
 void TestPricingRule::displayedCost_data()

@@ -124,10 +124,35 @@ private slots:
         QCOMPARE(selected.count(), 0);
     }
 
+    // In a price grid a stray key does not start typing over a price; the edit key and a double
+    // click open the cell.
     void tableViewEditTriggers()
     {
         TableView view;
-        QCOMPARE(int(view.editTriggers()), 14);
+        PriceTableModel model;
+        QVERIFY(model.parsePriceText(QStringLiteral(",1000,1200\n1000,5.00,6.00\n"), QLatin1Char(',')));
+        view.setModel(&model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto editor = [&view]() -> QWidget * {
+            const QList<QWidget *> children = view.viewport()->findChildren<QWidget *>();
+            const auto open
+                = std::find_if(children.cbegin(), children.cend(), [](QWidget *w) { return w->isVisible(); });
+            return open == children.cend() ? nullptr : *open;
+        };
+        auto editing = [&editor] { return editor() != nullptr; };
+        view.setFocus();
+        view.setCurrentIndex(model.index(0, 0));
+        QTest::keyClick(view.viewport(), Qt::Key_7);
+        QVERIFY(!editing());
+        QTest::keyClick(&view, Qt::Key_F2);
+        QVERIFY(editing());
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        QTRY_VERIFY(!editing());
+        const QRect cell = view.visualRect(model.index(0, 1));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_VERIFY(editing());
     }
 
     void productTableViewPopsUpItsMenuOnRowHeadings()
