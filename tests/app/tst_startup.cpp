@@ -151,7 +151,7 @@ private slots:
         other.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
         QVERIFY(other.waitForStarted());
         QVERIFY(!other.waitForFinished(1500));
-        QCOMPARE(readAll(home.logFile()).count("Started as primary instance"), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(home.logFile()).count("Started as primary instance"), 2, 30000);
 
         for (QProcess *p : { &primary, &other }) {
             p->terminate();
