@@ -12,7 +12,9 @@ set(CMAKE_AUTORCC ON)
 set(CMAKE_AUTOUIC ON)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network WebEngineWidgets Test)
+# Only what every build links. Qt Test is found by tests/ (only when the tests are built), and
+# Qt WebEngine by the subsystem that will show web pages (see src/documents/CMakeLists.txt).
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network)
 find_package(QuaZip-Qt5 1.0 REQUIRED)
 find_package(ZLIB REQUIRED)
 

@@ -5,7 +5,7 @@ set -euo pipefail
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${ULVO_BUILD_DIR:-$REPO/build}"
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5 qtwebengine5-dev
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5
     libquazip1-qt5-dev zlib1g-dev)
 TEST_PACKAGES=(xvfb xauth zip unzip curl python3 imagemagick)
 

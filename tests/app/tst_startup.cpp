@@ -181,11 +181,15 @@ private slots:
         QCOMPARE(readAll(home.unattendedLog()), before);
         QVERIFY(primary.state() == QProcess::Running);
 
-        // Another session (another temporary folder, as for another user) runs a primary of its own.
+        // Another session (another temporary folder, as for another user) runs a primary of its
+        // own: it keeps running and listens in its own temporary folder.
+        const QString otherTag = uniqueUser("other");
         QProcess otherSession;
-        otherSession.setProcessEnvironment(home.environment(uniqueUser("other")));
+        otherSession.setProcessEnvironment(home.environment(otherTag));
         otherSession.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
         QVERIFY(otherSession.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(home.dir.path() + QStringLiteral("/tmp-") + otherTag).entryList(QDir::System).isEmpty(), 30000);
         QVERIFY(!otherSession.waitForFinished(1500));
 
         for (QProcess *p : { &primary, &otherSession }) {
