@@ -151,7 +151,7 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
         setError(error, text);
         return -1;
     }
-    if (reply->error() != QNetworkReply::NoError) {
+    if (QAmazonConnection::replyFailed(reply)) {
         const int code = access.connection->replyErrorCode(reply);
         qDebug() << "replyError" << code;
         QString text;

@@ -54,10 +54,12 @@ qint64 expiredClock()
 {
     return QDateTime::currentMSecsSinceEpoch() - 1000 * 1000;
 }
+// Right for the first s_validRequests requests, expired after them.
 int s_clockCalls = 0;
-qint64 expiresAfterFirstRequest()
+int s_validRequests = 1;
+qint64 expiresAfterSomeRequests()
 {
-    return s_clockCalls++ == 0 ? QDateTime::currentMSecsSinceEpoch() : expiredClock();
+    return s_clockCalls++ < s_validRequests ? QDateTime::currentMSecsSinceEpoch() : expiredClock();
 }
 
 // Accepts connections, never answers and takes in no more than a byte of what it is sent.
@@ -235,9 +237,6 @@ private slots:
 
 private:
     std::unique_ptr<QAmazonConnection> direct() const;
-    // A key that the client cannot sign as the server reads it (the blank reaches the server
-    // escaped): any request for it is refused.
-    bool putUnsignableKey(const QString &key);
     // Creates many small objects quickly, over one connection that sends each request whole.
     bool putMany(const QStringList &keys);
 
@@ -273,24 +272,6 @@ std::unique_ptr<QAmazonConnection> TestCloudStore::direct() const
     endpoint.port = m_server.port();
     endpoint.pathStyle = true;
     return std::make_unique<QAmazonConnection>(AccessKeyId, SecretKey, endpoint, 5000);
-}
-
-bool TestCloudStore::putUnsignableKey(const QString &key)
-{
-    // Signed the way the server reads the escaped path, then sent with that path.
-    QString escaped = key;
-    escaped.replace(QLatin1Char(' '), QLatin1String("%20"));
-    auto connection = direct();
-    CloudParameters parameters;
-    parameters.insert(QStringLiteral("verb"), QStringLiteral("PUT"));
-    parameters.insert(QStringLiteral("bucket"), Bucket);
-    parameters.insert(QStringLiteral("filename"), escaped);
-    QNetworkRequest request = connection->createRequest(parameters);
-    QUrl url = request.url();
-    url.setPath(QLatin1Char('/') + Bucket + QLatin1Char('/') + escaped, QUrl::TolerantMode);
-    request.setUrl(url);
-    QNetworkReply *reply = connection->sendPut(request, "unsignable");
-    return reply->error() == QNetworkReply::NoError;
 }
 
 bool TestCloudStore::putMany(const QStringList &keys)
@@ -444,7 +425,8 @@ void TestCloudStore::listingThatFails()
 
     // The second page is refused: the keys of the first stay, with the error.
     s_clockCalls = 0;
-    QAmazonConnection::setClock(&expiresAfterFirstRequest);
+    s_validRequests = 1;
+    QAmazonConnection::setClock(&expiresAfterSomeRequests);
     keys = connection->getCloudDirContents(Bucket, folder);
     QCOMPARE(keys.size(), 1000);
     QVERIFY2(connection->lastError().endsWith(QLatin1String("server replied: Forbidden")),
@@ -541,12 +523,17 @@ void TestCloudStore::deleteFolderStopsAtFirstFailure()
 {
     QString error;
     QVERIFY(Utils::uploadData("a", QStringLiteral("xfer/7/a"), &error));
-    QVERIFY(putUnsignableKey(Account + QStringLiteral("/xfer/7/b c")));
+    QVERIFY(Utils::uploadData("b", QStringLiteral("xfer/7/b c"), &error));
     QVERIFY(Utils::uploadData("d", QStringLiteral("xfer/7/d"), &error));
     QVERIFY(Utils::uploadData("deeper", QStringLiteral("xfer/7/deeper/e"), &error));
     QCOMPARE(Utils::cloudFileList(QStringLiteral("xfer/7"), &error).size(), 3);
 
+    // The listing and the first delete go through; the second delete is refused.
+    s_clockCalls = 0;
+    s_validRequests = 2;
+    QAmazonConnection::setClock(&expiresAfterSomeRequests);
     QVERIFY(!Utils::deleteCloudFolder(QStringLiteral("xfer/7/"), &error));
+    QAmazonConnection::setClock(nullptr);
     QVERIFY2(error.contains(QLatin1String("Forbidden")), qPrintable(error));
     QCOMPARE(Utils::cloudFileList(QStringLiteral("xfer/7"), &error),
         (QStringList { Account + QStringLiteral("/xfer/7/b c"), Account + QStringLiteral("/xfer/7/d") }));
