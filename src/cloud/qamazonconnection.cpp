@@ -127,17 +127,18 @@ void checkFinished(QNetworkReply *reply, qint64 received)
         // lives at another endpoint (a new bucket outside the default region, a wrong region).
         const QString host = redirectHost(reply, reply->request().attribute(BucketAttribute).toString());
         const QString region = QString::fromLatin1(reply->rawHeader("x-amz-bucket-region"));
-        QString text;
-        if (status >= 300 && status < 400 && !host.isEmpty())
-            text = QAmazonConnection::tr("The bucket lives at another endpoint: %1").arg(host);
-        else if (status >= 300 && status < 400)
-            text = QAmazonConnection::tr("The bucket lives at another endpoint");
-        else
-            text = QAmazonConnection::tr("The cloud server answered with the unexpected status %1").arg(status);
+        const bool redirect = status >= 300 && status < 400;
+        QString text = !redirect
+            ? QAmazonConnection::tr("The cloud server answered with the unexpected status %1").arg(status)
+            : host.isEmpty() ? QAmazonConnection::tr("The bucket lives at another endpoint")
+                             : QAmazonConnection::tr("The bucket lives at another endpoint: %1").arg(host);
         if (!region.isEmpty())
             text += QAmazonConnection::tr(" (region %1)").arg(region);
-        if (status >= 300 && status < 400)
-            text += QLatin1Char('\n') + QAmazonConnection::tr("Ask your administrator to set cloudHost to it.");
+        if (redirect) {
+            text += QLatin1Char('\n')
+                + (host.isEmpty() ? QAmazonConnection::tr("Ask your administrator to set cloudHost for it.")
+                                  : QAmazonConnection::tr("Ask your administrator to set cloudHost to it."));
+        }
         reply->setProperty(FailureProperty, text);
         return;
     }
@@ -147,10 +148,7 @@ void checkFinished(QNetworkReply *reply, qint64 received)
     bool known = false;
     const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     if (hasBody && known && received < length) {
-        reply->setProperty(FailureProperty,
-            QAmazonConnection::tr("The cloud server sent %1 of %2 bytes: the data is incomplete.")
-                .arg(received)
-                .arg(length));
+        reply->setProperty(FailureProperty, QAmazonConnection::incompleteText(received, length));
     }
 }
 
@@ -469,6 +467,11 @@ QString QAmazonConnection::removeAddress(const QString &text)
     return result;
 }
 
+QString QAmazonConnection::incompleteText(qint64 received, qint64 expected)
+{
+    return tr("The cloud server sent %1 of %2 bytes: the data is incomplete.").arg(received).arg(expected);
+}
+
 bool QAmazonConnection::replyFailed(QNetworkReply *reply)
 {
     return reply->error() != QNetworkReply::NoError || reply->property(FailureProperty).isValid();
@@ -616,11 +619,17 @@ bool QAmazonConnection::finishReply(QNetworkReply *reply)
     return true;
 }
 
-QDateTime QAmazonConnection::getLastModified(const QString &bucket, const QString &key)
+QDateTime QAmazonConnection::getLastModified(const QString &bucket, const QString &key, qint64 *size)
 {
     QNetworkReply *reply = sendHead(createRequest(objectParameters(QStringLiteral("HEAD"), bucket, key)));
     if (!finishReply(reply))
         return QDateTime();
+    if (size) {
+        bool known = false;
+        *size = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (!known)
+            *size = -1;
+    }
     return reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
 }
 

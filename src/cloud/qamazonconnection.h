@@ -78,8 +78,9 @@ public:
     // Keys of the bucket's objects under the prefix, following continuation tokens until the last
     // page. On a failure the keys of the pages read so far are returned and lastError() tells why.
     QStringList getCloudDirContents(const QString &bucket, const QString &prefix);
-    // The object's modification time; an invalid date-time on failure.
-    QDateTime getLastModified(const QString &bucket, const QString &key);
+    // The object's modification time; an invalid date-time on failure. With size, also the
+    // object's size as the server announces it (-1 when it does not).
+    QDateTime getLastModified(const QString &bucket, const QString &key, qint64 *size = nullptr);
     // The finished reply of a GET of the object; it belongs to the connection. Read its errors
     // through replyErrorText() and replyErrorCode(), which keep the signed address out.
     QNetworkReply *getObject(const QString &bucket, const QString &key);
@@ -117,6 +118,8 @@ public:
     // True when the finished reply failed: a network error, a status other than 2xx, or a body
     // shorter than its Content-Length.
     static bool replyFailed(QNetworkReply *reply);
+    // The error text of an object that arrived shorter than announced.
+    static QString incompleteText(qint64 received, qint64 expected);
 
     // The bytes that a version 2 signature signs for a request with the given expiry time
     // (seconds since 1970).
