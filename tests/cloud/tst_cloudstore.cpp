@@ -599,7 +599,7 @@ void TestCloudStore::keysRoundTrip_data()
         { "account outside ASCII",
             { QStringLiteral("j\u00fcrgen@b\u00e4ckerei.example"), QStringLiteral("docs/a.txt") } },
     };
-    for (const QString signature : { QStringLiteral("v2"), QStringLiteral("v4") }) {
+    for (const QString &signature : { QStringLiteral("v2"), QStringLiteral("v4") }) {
         for (const auto &c : cases) {
             QTest::newRow(qPrintable(signature + QLatin1Char(' ') + QLatin1String(c.first)))
                 << signature << c.second.first << c.second.second;

@@ -393,8 +393,8 @@ void TestZipUtils::refusesEntriesLeavingTarget()
 
     QVERIFY(ZipUtils::extractFolder(archive, target).isEmpty());
 
-    // The file written before the bad entry was removed; the folder made for it stays.
-    QCOMPARE(treeOf(sandbox), (names({ "outside/", "target/", "target/first/" })));
+    // Every name is checked before anything is written.
+    QCOMPARE(treeOf(sandbox), (names({ "outside/" })));
 }
 
 void TestZipUtils::rejectsDamagedArchives_data()
