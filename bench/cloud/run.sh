@@ -7,8 +7,11 @@
 #                               its process)
 #   download_vs_curl            the same for downloads into a file as the data arrives
 #   download_in_memory_vs_curl  the same for a download held in memory and then saved
+#   upload_vs_curl_v4, download_vs_curl_v4
+#                               the same transfers signed with signature version 4 (checked by
+#                               the server like version 2)
 #   upload_client_ms, upload_curl_ms, download_client_ms, download_in_memory_ms,
-#   download_curl_ms            the medians behind them
+#   download_curl_ms            the medians behind them (and the same ending in "_v4_ms")
 # Needs node, npm's s3rver ("npm ci --prefix tests/cloud/s3rver"), curl and cmake.
 # Environment: ULVO_BENCH_BUILD (build folder, default ../build-bench-cloud beside the repository),
 # ULVO_BENCH_RUNS (timed runs of each, default 9), ULVO_BENCH_MB (archive size, default 50).

@@ -126,8 +126,9 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
         return -1;
     const QString key = accountKey(account.isEmpty() ? Utils::account() : account, name);
 
+    qint64 announcedSize = -1;
     if (modified) {
-        const QDateTime time = access.connection->getLastModified(access.bucket, key);
+        const QDateTime time = access.connection->getLastModified(access.bucket, key, &announcedSize);
         if (!time.isValid()) {
             const QString lastError = access.connection->lastError();
             qDebug() << "replyError" << lastError;
@@ -151,7 +152,7 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
         setError(error, text);
         return -1;
     }
-    if (reply->error() != QNetworkReply::NoError) {
+    if (QAmazonConnection::replyFailed(reply)) {
         const int code = access.connection->replyErrorCode(reply);
         qDebug() << "replyError" << code;
         QString text;
@@ -166,11 +167,23 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
         setError(error, text);
         return code;
     }
-    const bool empty
-        = sink.device ? !sink.device->isSequential() && sink.device->pos() == start : sink.bytes->isEmpty();
+    const qint64 received = sink.device ? sink.device->pos() - start : sink.bytes->size();
+    const bool empty = sink.device ? !sink.device->isSequential() && received == 0 : received == 0;
     if (empty) {
         qCritical() << "No data when reading cloud file" << key;
         setError(error, tr("Failed to read data from the cloud"));
+        return -1;
+    }
+    // The size the server gave for the object must be what arrived (unless the object changed
+    // in between): a proxy that miscounts the body's length cuts it short without any error.
+    const bool countable = !sink.device || !sink.device->isSequential();
+    if (modified && announcedSize >= 0 && countable && received != announcedSize
+        && reply->header(QNetworkRequest::LastModifiedHeader).toDateTime() == *modified) {
+        const QString text = QAmazonConnection::incompleteText(received, announcedSize);
+        qCritical() << "getReply failed for cloud file: " << key << text;
+        if (sink.bytes)
+            sink.bytes->clear();
+        setError(error, text);
         return -1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/datacipher.h"
+#include "exchange/ziputils.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -85,9 +86,12 @@ bool deleteCloudFile(const QString &name, QString *error);
 // listing order, stopping at the first failure.
 bool deleteCloudFolder(const QString &subFolder, QString *error);
 
-// Replaces the destination folder's content with the archive's entries. The archive is opened
-// and every entry name checked before anything is removed; names that would lead outside the
-// destination refuse the whole archive. Failures set Utils::lastError().
-bool unzipCloudData(const QString &zipPath, const QString &destination);
+// Replaces the destination folder with the archive's entries. Entry names (the zip rule, with
+// "\" read as "/") and the archive's size limits are checked first; then every entry is
+// unpacked, streamed in small blocks and verified, into a new folder beside the destination,
+// which takes the destination's place only when all of it is there. On any failure the
+// destination stays exactly as it was. The progress callback may stop the unpacking. Failures
+// set Utils::lastError().
+bool unzipCloudData(const QString &zipPath, const QString &destination, const ZipProgress &progress = ZipProgress());
 
 } // namespace Utils

@@ -1,15 +1,13 @@
 #include "cloud/cloudstore.h"
 
 #include "app/utils.h"
+#include "exchange/ziputils.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <QTemporaryDir>
 
 namespace {
 QString tr(const char *text)
@@ -17,132 +15,125 @@ QString tr(const char *text)
     return QCoreApplication::translate("CloudStore", text);
 }
 
-// The entry name with "/" separators, or an empty text when the name could lead outside the
-// destination folder: an absolute path, a drive or stream name, or a ".." step.
-QString safeEntryName(const QString &name, const QString &destination)
+QString invalidDataText(const QString &detail)
 {
-    QString path = name;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char(':'))
-        || path.contains(QChar(0)))
-        return QString();
-    const QStringList parts = path.split(QLatin1Char('/'));
-    for (const QString &part : parts) {
-        if (part == QLatin1String(".."))
-            return QString();
+    return tr("Invalid data from the cloud: %1\n").arg(detail);
+}
+
+bool failed(const QString &text)
+{
+    Utils::setLastError(text);
+    return false;
+}
+
+// The words of a failed extraction. Paths inside the folder being filled are named by their
+// place in the destination.
+QString extractionErrorText(const ZipExtraction &result, const QString &staging, const QString &destination)
+{
+    QString path = result.path;
+    if (path.startsWith(staging))
+        path = destination + path.mid(staging.size());
+    switch (result.status) {
+    case ZipExtraction::FolderFailed:
+        qCritical() << "Failed to mkpath: " << path;
+        return tr("Failed to create local data: ") + path;
+    case ZipExtraction::OpenFailed:
+        qCritical() << "Failed to open: " << path;
+        return tr("Failed to open local data folder") + path;
+    case ZipExtraction::WriteFailed:
+        qCritical() << "Failed to write to: " << path;
+        return tr("Failed to write to local data folder") + path;
+    case ZipExtraction::DamagedEntry:
+        qWarning() << "Failed to open compressed file" << path << result.zipError;
+        return invalidDataText(result.zipError != 0 ? QString::number(result.zipError) : path);
+    case ZipExtraction::Cancelled:
+        return tr("Unpacking the cloud data was cancelled.");
+    case ZipExtraction::UnsafeEntry:
+    case ZipExtraction::Unreadable:
+    case ZipExtraction::BeyondLimits:
+    case ZipExtraction::Done:
+        break;
     }
-    const QString target = QDir::cleanPath(destination + QLatin1Char('/') + path);
-    if (!target.startsWith(destination + QLatin1Char('/')))
-        return QString();
-    return path;
+    return invalidDataText(QString::number(result.zipError));
+}
+
+// Puts the new folder in the place of the destination: the old folder is moved aside, the new
+// one moved in, and only then is the old one removed. If the new one cannot be moved in, the old
+// one goes back.
+bool swapInto(QTemporaryDir &fresh, const QString &destination)
+{
+    const QFileInfo info(destination);
+    if (!info.exists()) {
+        if (!QDir().rename(fresh.path(), destination))
+            return failed(tr("Failed to create local data: ") + destination);
+        fresh.setAutoRemove(false);
+        return true;
+    }
+    // The new folder takes the old one's permissions (a temporary folder is private).
+    QFile::setPermissions(fresh.path(), info.permissions());
+    QTemporaryDir old(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-XXXXXX"));
+    if (!old.isValid() || !QDir().rmdir(old.path()) || !QDir().rename(destination, old.path()))
+        return failed(tr("Failed to create local data: ") + destination);
+    if (!QDir().rename(fresh.path(), destination)) {
+        QDir().rename(old.path(), destination);
+        old.setAutoRemove(false);
+        return failed(tr("Failed to create local data: ") + destination);
+    }
+    fresh.setAutoRemove(false);
+    if (!old.remove())
+        qWarning() << "Failed to removeDir" << old.path();
+    return true;
 }
 } // namespace
 
 namespace Utils {
 
-bool unzipCloudData(const QString &zipPath, const QString &destination)
+bool unzipCloudData(const QString &zipPath, const QString &destination, const ZipProgress &progress)
 {
     qInfo() << "destDir: " << destination;
     const QString destDir = QDir::cleanPath(QDir::fromNativeSeparators(destination));
     if (destination.trimmed().isEmpty() || QDir(destDir).isRoot()) {
-        // Removing "everything in" an empty path would empty the working folder.
+        // Replacing "everything in" an empty path would replace the working folder.
         qCritical() << "unzipCloudData: refused destination" << destination;
-        setLastError(tr("Failed to create local data: ") + destination);
-        return false;
+        return failed(tr("Failed to create local data: ") + destination);
     }
 
-    QuaZip zip(zipPath);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        setLastError(tr("Invalid data from the cloud: %1\n").arg(zip.getZipError()));
-        return false;
+    // Names, sizes and limits are checked before anything is written.
+    const ZipContents contents = ZipUtils::inspect(zipPath);
+    switch (contents.status) {
+    case ZipContents::Ok:
+        break;
+    case ZipContents::Unreadable:
+        return failed(invalidDataText(QString::number(contents.zipError)));
+    case ZipContents::UnsafeEntry:
+        qWarning() << "unzipCloudData: entry outside the destination refused:" << contents.refusedName;
+        return failed(invalidDataText(contents.refusedName));
+    case ZipContents::BeyondLimits:
+        return failed(invalidDataText(tr("it claims %1 MB").arg(contents.claimed / (1024 * 1024))));
+    }
+    for (int i = 0; i < contents.names.size(); ++i) {
+        if (contents.sizes.at(i) < 4 && !contents.names.at(i).endsWith(QLatin1Char('/')))
+            qWarning() << "Invalid file" << contents.names.at(i) << "size= " << contents.sizes.at(i);
     }
 
-    // Every entry is checked before the old content goes: a damaged or hostile archive leaves
-    // the destination as it was.
-    QStringList names;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        const QString name = zip.getCurrentFileName();
-        const QString path = safeEntryName(name, destDir);
-        if (path.isEmpty()) {
-            qWarning() << "unzipCloudData: entry outside the destination refused:" << name;
-            setLastError(tr("Invalid data from the cloud: %1\n").arg(name));
-            return false;
-        }
-        names.append(path);
+    // Everything is unpacked and checked in a new folder beside the destination, which takes
+    // the destination's place only when complete: until then the old folder stays as it was.
+    const QString parent = QFileInfo(destDir).absolutePath();
+    if (!QDir().mkpath(parent)) {
+        qCritical() << "Failed to mkpath: " << parent;
+        return failed(tr("Failed to create local data: ") + parent);
     }
-    if (zip.getZipError() != UNZ_OK) {
-        setLastError(tr("Invalid data from the cloud: %1\n").arg(zip.getZipError()));
-        return false;
+    QTemporaryDir fresh(parent + QStringLiteral("/.") + QFileInfo(destDir).fileName() + QStringLiteral(".new-XXXXXX"));
+    if (!fresh.isValid()) {
+        qCritical() << "Failed to mkpath: " << fresh.path();
+        return failed(tr("Failed to create local data: ") + destDir);
     }
-
-    if (QFileInfo::exists(destDir) && !QDir(destDir).removeRecursively())
-        qWarning() << "Failed to removeDir" << destDir;
-
-    bool ok = true;
-    int index = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
-        const QString name = names.at(index);
-        if (name.endsWith(QLatin1Char('/'))) {
-            // A folder entry.
-            const QString folder = destDir + QLatin1Char('/') + name;
-            if (!QDir().mkpath(folder)) {
-                qCritical() << "Failed to mkpath: " << folder;
-                setLastError(tr("Failed to create local data: ") + folder);
-                return false;
-            }
-            continue;
-        }
-
-        QuaZipFile entry(&zip);
-        if (!entry.open(QIODevice::ReadOnly)) {
-            qWarning() << "Failed to open compressed file" << name;
-            setLastError(tr("Invalid data from the cloud: %1\n").arg(entry.getZipError()));
-            ok = false;
-            continue;
-        }
-        const QByteArray content = entry.readAll();
-        int error = entry.getZipError();
-        const bool complete = error == UNZ_OK && content.size() == entry.usize();
-        entry.close();
-        if (error == UNZ_OK)
-            error = entry.getZipError();
-        if (!complete || error != UNZ_OK) {
-            // The entry's data could not be unpacked or did not match its checksum.
-            if (error == UNZ_OK)
-                error = UNZ_BADZIPFILE;
-            qWarning() << "Failed to open compressed file" << name << error;
-            setLastError(tr("Invalid data from the cloud: %1\n").arg(error));
-            ok = false;
-            continue;
-        }
-        if (content.size() < 4)
-            qWarning() << "Invalid file" << name << "size= " << content.size();
-
-        const QString folderPart = QFileInfo(name).path();
-        const QString folder = folderPart == QLatin1String(".") ? destDir : destDir + QLatin1Char('/') + folderPart;
-        if (!QDir().mkpath(folder)) {
-            qCritical() << "Failed to mkpath: " << folder;
-            setLastError(tr("Failed to create local data: ") + folder);
-            return false;
-        }
-
-        const QString target = destDir + QLatin1Char('/') + name;
-        qInfo() << "Write " << target;
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly)) {
-            qCritical() << "Failed to open: " << target << file.errorString();
-            setLastError(tr("Failed to open local data folder") + target);
-            ok = false;
-            continue;
-        }
-        if (file.write(content) != content.size() || !file.commit()) {
-            qCritical() << "Failed to write to: " << target << file.errorString();
-            file.cancelWriting();
-            setLastError(tr("Failed to write to local data folder") + target);
-            ok = false;
-        }
-    }
-    return ok;
+    const ZipExtraction result = ZipUtils::extract(zipPath, contents, fresh.path(), progress);
+    if (result.status != ZipExtraction::Done)
+        return failed(extractionErrorText(result, fresh.path(), destDir));
+    for (const QString &path : result.written)
+        qInfo() << "Write " << destDir + path.mid(fresh.path().size());
+    return swapInto(fresh, destDir);
 }
 
 } // namespace Utils

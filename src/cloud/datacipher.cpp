@@ -9,6 +9,8 @@ enum Flag : char { FlagCompression = 0x01, FlagChecksum = 0x02, FlagHash = 0x04 
 constexpr char Version = 3;
 constexpr int ChecksumSize = 2;
 constexpr int HashSize = 20;
+// Deflate cannot make data more than about 1032 times smaller.
+constexpr quint64 MaxDeflateRatio = 1032;
 } // namespace
 
 DataCipher::DataCipher() = default;
@@ -136,6 +138,16 @@ QByteArray DataCipher::decrypt(const QByteArray &cipher)
     }
 
     if (flags & FlagCompression) {
+        // The compressed form starts with the uncompressed length; a length that the data cannot
+        // hold is refused before any memory is set aside for it.
+        if (body.size() >= 4) {
+            const quint32 declared = quint32(quint8(body.at(0))) << 24 | quint32(quint8(body.at(1))) << 16
+                | quint32(quint8(body.at(2))) << 8 | quint32(quint8(body.at(3)));
+            if (declared > quint64(body.size() - 4) * MaxDeflateRatio) {
+                m_lastError = ErrorIntegrityFailed;
+                return QByteArray();
+            }
+        }
         const QByteArray compressed = body;
         body = qUncompress(compressed);
         if (body.isEmpty() && !compressed.isEmpty() && compressed != QByteArray(4, '\0')) {

@@ -124,11 +124,12 @@ bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, cons
         if (selection.includeSettings && QFileInfo(cfg).isDir())
             ok = ZipUtils::compressSubFolder(&zip, cfg, data, true, ownName(cfg));
 
-        // "Products/" itself, then each product that goes in, with entry names relative to the
-        // folder that holds the products folder.
+        // "Products/" itself, then each product that goes in, then the files beside them
+        // (folders before files, as at every level), with entry names relative to the folder
+        // that holds the products folder.
         const QString productsRoot = QFileInfo(products).absolutePath();
         if (ok)
-            ok = ZipUtils::compressSubFolder(&zip, products, productsRoot, false, ownName(products));
+            ok = ZipUtils::compressFolderEntry(&zip, products, productsRoot);
         const QStringList names = subFolders(products);
         for (const QString &name : names) {
             if (!ok)
@@ -141,6 +142,8 @@ bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, cons
                 exclusions << kPriceSettingsFile;
             ok = ZipUtils::compressSubFolder(&zip, folder, productsRoot, true, exclusions);
         }
+        if (ok)
+            ok = ZipUtils::compressFiles(&zip, products, productsRoot, ownName(products));
 
         const QString accountFile = data + QStringLiteral("/account.ini");
         if (ok && selection.includeSettings && QFileInfo(accountFile).isFile() && accountFile != target)

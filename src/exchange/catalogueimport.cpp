@@ -14,12 +14,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfileinfo.h>
-#include <quazip/unzip.h>
-
 #include <filesystem>
-#include <limits>
 #include <system_error>
 
 namespace {
@@ -89,7 +84,7 @@ QString CatalogueImport::temporaryFolder() const
     return m_temporary && m_temporary->isValid() ? m_temporary->path() : QString();
 }
 
-CatalogueImport::UnpackStatus CatalogueImport::unpack()
+CatalogueImport::UnpackStatus CatalogueImport::unpack(const ZipProgress &progress)
 {
     m_tree.clear();
     m_hasAccountFile = m_hasSettingsValues = false;
@@ -99,42 +94,35 @@ CatalogueImport::UnpackStatus CatalogueImport::unpack()
 
     const QString archive = QDir::fromNativeSeparators(m_filePath);
     // Every entry is looked at before anything is written: one unsafe name refuses the file,
-    // and the sizes the archive claims must fit where it is unpacked.
-    quint64 claimed = 0;
-    {
-        QuaZip zip(archive);
-        if (!zip.open(QuaZip::mdUnzip)) {
-            qDebug() << "zip.open" << zip.getZipError();
-            return UnpackStatus::Unreadable;
-        }
-        for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-            QuaZipFileInfo64 info;
-            if (!zip.getCurrentFileInfo(&info))
-                return UnpackStatus::Unreadable;
-            if (!ZipUtils::isSafeEntry(info)) {
-                qWarning() << "Refused catalogue file" << m_filePath << "with the entry" << info.name;
-                return UnpackStatus::UnsafeEntries;
-            }
-            const quint64 room = std::numeric_limits<quint64>::max() - claimed;
-            claimed += qMin(room, info.uncompressedSize);
-        }
-        if (zip.getZipError() != UNZ_OK) {
-            qDebug() << "getZipError" << zip.getZipError();
-            return UnpackStatus::Unreadable;
-        }
+    // and the sizes the archive claims must be sane and fit where it is unpacked.
+    const ZipContents contents = ZipUtils::inspect(archive);
+    switch (contents.status) {
+    case ZipContents::Ok:
+        break;
+    case ZipContents::Unreadable:
+        return UnpackStatus::Unreadable;
+    case ZipContents::UnsafeEntry:
+        qWarning() << "Refused catalogue file" << m_filePath << "with the entry" << contents.refusedName;
+        return UnpackStatus::UnsafeEntries;
+    case ZipContents::BeyondLimits:
+        return UnpackStatus::BeyondLimits;
     }
     const QStorageInfo storage(m_temporary->path());
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && claimed > quint64(storage.bytesAvailable())) {
-        qWarning() << "Catalogue file" << m_filePath << "claims" << claimed
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && contents.claimed > quint64(storage.bytesAvailable())) {
+        qWarning() << "Catalogue file" << m_filePath << "claims" << contents.claimed
                    << "bytes; free:" << storage.bytesAvailable();
         return UnpackStatus::TooLarge;
     }
 
-    const QStringList written = ZipUtils::extractFolder(archive, m_temporary->path());
+    const ZipExtraction result = ZipUtils::extract(archive, contents, m_temporary->path(), progress);
     qDebug() << "temp dir=" << m_temporary->path();
-    if (written.isEmpty())
+    if (result.status == ZipExtraction::Cancelled) {
+        m_temporary.reset();
+        return UnpackStatus::Cancelled;
+    }
+    if (result.written.isEmpty())
         return UnpackStatus::Unreadable;
-    scanUnpacked(written);
+    scanUnpacked(result.written);
     return UnpackStatus::Unpacked;
 }
 
@@ -152,6 +140,11 @@ QString CatalogueImport::unpackErrorText(UnpackStatus status, const QString &fil
     case UnpackStatus::TooLarge:
         return tr("Unable to uncompress:") + filePath + QLatin1Char('\n')
             + tr("There is not enough free space to unpack it.");
+    case UnpackStatus::BeyondLimits:
+        return tr("Unable to uncompress:") + filePath + QLatin1Char('\n')
+            + tr("It claims more data than a catalogue file can hold.");
+    case UnpackStatus::Cancelled:
+        break;
     }
     return QString();
 }
@@ -360,9 +353,11 @@ void CatalogueImport::importSettings(QObject *parent)
     // Settings go only to the account they were made for; a file that names no account cannot
     // show that it was.
     if (fileAccount.isEmpty() || fileAccount != m_account) {
-        Interaction::information(parent, tr("Import Settings Failed"),
-            tr("The import settings are for the account %1\nYour account is %2\nImport failed")
-                .arg(fileAccount, m_account));
+        const QString text = fileAccount.isEmpty()
+            ? tr("The import settings do not name an account.\nYour account is %1\nImport failed").arg(m_account)
+            : tr("The import settings are for the account %1\nYour account is %2\nImport failed")
+                  .arg(fileAccount, m_account);
+        Interaction::information(parent, tr("Import Settings Failed"), text);
         return;
     }
     const QString cfg = m_root + QStringLiteral("Cfg");

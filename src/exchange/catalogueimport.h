@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/ziputils.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -24,10 +26,11 @@ class QTemporaryDir;
 // An archive made by another zip tool from the account folder itself (entries below one
 // top-level folder that holds "Products/") is read the same way.
 //
-// Before anything is written, every entry name of the archive is checked: a name that could
-// lead outside the temporary folder (".." parts, absolute paths, drive letters, "\"), or a link
-// entry, refuses the whole file; so does an archive that claims more data than the temporary
-// location has room for.
+// Before anything is written, every entry name of the archive is checked ("\" is read as a
+// folder separator, as older Windows tools write it): a name that could lead outside the
+// temporary folder (".." parts, absolute paths, drive letters), or a link entry, refuses the
+// whole file; so does an archive beyond the size limits of ZipLimits or one that claims more
+// data than the temporary location has room for.
 class CatalogueImport
 {
 public:
@@ -37,6 +40,8 @@ public:
         Unreadable, // not a zip archive, damaged, or holding nothing
         UnsafeEntries, // an entry could lead outside the temporary folder
         TooLarge, // the claimed content does not fit in the temporary location
+        BeyondLimits, // it claims more than a catalogue file can hold
+        Cancelled, // the progress callback stopped the unpacking
     };
 
     // One item of the offered tree, in the order the file holds them (parents first).
@@ -63,8 +68,9 @@ public:
 
     QString filePath() const { return m_filePath; }
 
-    // Creates the temporary folder and unpacks the file into it. Shows nothing.
-    UnpackStatus unpack();
+    // Creates the temporary folder and unpacks the file into it. Shows nothing; the progress
+    // callback hears how far the unpacking is and may stop it.
+    UnpackStatus unpack(const ZipProgress &progress = ZipProgress());
     // The text the user sees when unpacking fails.
     static QString unpackErrorText(UnpackStatus status, const QString &filePath);
 

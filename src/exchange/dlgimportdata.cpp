@@ -7,15 +7,21 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QHash>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
 const QString kGeometryGroup = QStringLiteral("importdlg");
+// Files that claim more than this get a progress box while they are unpacked.
+constexpr quint64 kLargeArchive = 16 * 1024 * 1024;
+constexpr int kProgressSteps = 1000;
 } // namespace
 
 DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
@@ -60,12 +66,16 @@ DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
     treeWidget->setColumnHidden(1, true);
     treeWidget->setHeaderHidden(true);
 
-    const CatalogueImport::UnpackStatus status = m_import->unpack();
-    if (status == CatalogueImport::UnpackStatus::Unpacked)
+    const CatalogueImport::UnpackStatus status = unpack(parent);
+    if (status == CatalogueImport::UnpackStatus::Unpacked) {
         fillTree();
-    else
+    } else if (status == CatalogueImport::UnpackStatus::Cancelled) {
+        // The user stopped it: nothing to say, and nothing to choose from.
+        QTimer::singleShot(0, this, &QDialog::reject);
+    } else {
         Interaction::critical(parent ? static_cast<QObject *>(parent) : this, tr("Ulvo"),
             CatalogueImport::unpackErrorText(status, filePath));
+    }
 
     connect(btnOK, &QPushButton::clicked, this, &DlgImportData::okClicked);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -79,6 +89,28 @@ DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
 DlgImportData::~DlgImportData()
 {
     Utils::saveGeometry(this, kGeometryGroup);
+}
+
+CatalogueImport::UnpackStatus DlgImportData::unpack(QWidget *parent)
+{
+    // A large file gets a progress box with Cancel while it is unpacked.
+    std::unique_ptr<QProgressDialog> box;
+    const auto progress = [&](quint64 written, quint64 total) {
+        if (!box) {
+            if (total < kLargeArchive)
+                return true;
+            box = std::make_unique<QProgressDialog>(tr("Unpacking %1").arg(QFileInfo(m_import->filePath()).fileName()),
+                tr("Cancel"), 0, kProgressSteps, parent ? parent : this);
+            box->setObjectName(QStringLiteral("unpackProgress"));
+            box->setWindowTitle(tr("Import Data"));
+            box->setWindowModality(Qt::WindowModal);
+            box->setMinimumDuration(0);
+            box->show();
+        }
+        box->setValue(int(written * kProgressSteps / qMax<quint64>(total, 1)));
+        return !box->wasCanceled();
+    };
+    return m_import->unpack(progress);
 }
 
 void DlgImportData::fillTree()

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "exchange/catalogueimport.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class CatalogueImport;
 class QCheckBox;
 class QDialogButtonBox;
 class QPushButton;
 class QTreeWidget;
 
-// "Import Data": unpacks a catalogue file when it is constructed (CatalogueImport), shows its
+// "Import Data": unpacks a catalogue file when it is constructed (CatalogueImport; a progress
+// box with Cancel shows for a large file, and a cancelled dialog closes itself), shows its
 // tables as a check-box tree and, on OK, moves the checked items into the account's catalogue
 // and offers the file's settings. OK stays disabled until something is checked. The unpacked
 // copy is removed with the dialog. Run it through Interaction::exec().
@@ -33,6 +35,8 @@ public slots:
     void onTreeItemClicked();
 
 private:
+    // Unpacks the file, with a progress box (on the parent) for a large one.
+    CatalogueImport::UnpackStatus unpack(QWidget *parent);
     void fillTree();
 
     std::unique_ptr<CatalogueImport> m_import;

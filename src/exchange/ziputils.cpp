@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -81,26 +82,6 @@ bool isOpenForWriting(const QuaZip *zip)
 QString absoluteClean(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
-}
-
-// Copies until the source ends; a failed read or a short write fails the copy.
-bool copyBlocks(QIODevice &from, QIODevice &to, qint64 *copied)
-{
-    char buffer[BlockSize];
-    qint64 total = 0;
-    for (;;) {
-        const qint64 n = from.read(buffer, BlockSize);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (to.write(buffer, n) != n)
-            return false;
-        total += n;
-    }
-    if (copied)
-        *copied = total;
-    return true;
 }
 
 // Unix permission bits of a file or folder, read from its cached status (the "user" flags of
@@ -347,26 +328,15 @@ public:
     }
 
     // Packs `folder` whose entry name is `prefix` (empty for the packed folder itself, else
-    // ending in "/").
+    // ending in "/"): its entry, its subfolders' subtrees (when recursive), then its files.
     bool packFolder(const QFileInfo &folder, const QString &prefix, bool recursive)
     {
-        if (!prefix.isEmpty() && !m_writer.writeFolder(folder, prefix))
+        if (!packEntry(folder, prefix))
             return false;
-
         QVector<QFileInfo> folders;
         QVector<QFileInfo> files;
-        QDirIterator it(folder.filePath(), QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            if (info.isDir())
-                folders.append(info);
-            else
-                files.append(info);
-        }
-
+        list(folder, &folders, &files);
         if (recursive) {
-            std::sort(folders.begin(), folders.end(), byNameIgnoringCase);
             for (const QFileInfo &sub : qAsConst(folders)) {
                 const QString name = sub.fileName();
                 if (m_rule.excludesFolder(name) || isLoop(folder, sub))
@@ -375,9 +345,44 @@ public:
                     return false;
             }
         }
+        return packFiles(files, prefix);
+    }
 
-        std::sort(files.begin(), files.end(), byNameIgnoringCase);
-        for (const QFileInfo &file : qAsConst(files)) {
+    // The folder's own entry (none for the packed folder itself, whose prefix is empty).
+    bool packEntry(const QFileInfo &folder, const QString &prefix)
+    {
+        return prefix.isEmpty() || m_writer.writeFolder(folder, prefix);
+    }
+
+    // The files directly inside the folder.
+    bool packFiles(const QFileInfo &folder, const QString &prefix)
+    {
+        QVector<QFileInfo> folders;
+        QVector<QFileInfo> files;
+        list(folder, &folders, &files);
+        return packFiles(files, prefix);
+    }
+
+private:
+    // The subfolders and the files of a folder, each in name order ignoring case.
+    static void list(const QFileInfo &folder, QVector<QFileInfo> *folders, QVector<QFileInfo> *files)
+    {
+        QDirIterator it(folder.filePath(), QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            if (info.isDir())
+                folders->append(info);
+            else
+                files->append(info);
+        }
+        std::sort(folders->begin(), folders->end(), byNameIgnoringCase);
+        std::sort(files->begin(), files->end(), byNameIgnoringCase);
+    }
+
+    bool packFiles(const QVector<QFileInfo> &files, const QString &prefix)
+    {
+        for (const QFileInfo &file : files) {
             const QString name = file.fileName();
             if (m_rule.excludesFile(name) || !file.isFile())
                 continue;
@@ -389,7 +394,6 @@ public:
         return true;
     }
 
-private:
     // A linked folder that leads back to the folder holding it (or further up) would be packed
     // without end; it is left out.
     static bool isLoop(const QFileInfo &parent, const QFileInfo &sub)
@@ -444,21 +448,58 @@ bool currentEntry(QuaZip *zip, QuaZipFileInfo64 *info)
     return true;
 }
 
-// Unpacks the current entry. `madeFolder` remembers the last folder known to exist, so that a
-// run of files in one folder does not ask the file system again for each file.
-bool extractCurrent(QuaZip *zip, const QuaZipFileInfo64 &info, const QString &destination, QString *madeFolder)
+// Reports the bytes written to the progress callback, about every megabyte.
+class ProgressMeter
+{
+public:
+    ProgressMeter(const ZipProgress &progress, quint64 total)
+        : m_progress(progress)
+        , m_total(total)
+    { }
+
+    // False when the callback asked to stop.
+    bool add(quint64 bytes)
+    {
+        m_written += bytes;
+        if (!m_progress || m_written < m_nextReport)
+            return true;
+        m_nextReport = m_written + ReportStep;
+        return m_progress(m_written, m_total);
+    }
+
+private:
+    static constexpr quint64 ReportStep = 1024 * 1024;
+    const ZipProgress &m_progress;
+    quint64 m_total;
+    quint64 m_written = 0;
+    quint64 m_nextReport = 0;
+};
+
+bool failWith(ZipExtraction *result, ZipExtraction::Status status, const QString &path, int zipError = 0)
+{
+    result->status = status;
+    result->path = path;
+    result->zipError = zipError;
+    return false;
+}
+
+// Unpacks the current entry, which claims `claimed` bytes, to the destination (its name already
+// checked). `madeFolder` remembers the last folder known to exist, so that a run of files in one
+// folder does not ask the file system again for each file. On failure the result says why.
+bool extractCurrent(QuaZip *zip, const QuaZipFileInfo64 &info, quint64 claimed, const QString &destination,
+    QString *madeFolder, ProgressMeter *meter, ZipExtraction *result)
 {
     // A link entry would be unpacked as a plain file holding the link target; an encrypted one
     // cannot be read without a password. Neither comes from this program.
     if ((info.externalAttr >> 16 & UnixTypeMask) == UnixSymLink)
-        return false;
+        return failWith(result, ZipExtraction::UnsafeEntry, info.name);
     if (info.flags & 1)
-        return false;
+        return failWith(result, ZipExtraction::DamagedEntry, info.name);
 
     if (destination.endsWith(QLatin1Char('/'))) {
         if (!QDir().mkpath(destination)) {
             qDebug() << "mkpath failed" << destination;
-            return false;
+            return failWith(result, ZipExtraction::FolderFailed, destination);
         }
         const QFile::Permissions permissions = info.getPermissions();
         if (permissions != 0) {
@@ -473,26 +514,51 @@ bool extractCurrent(QuaZip *zip, const QuaZipFileInfo64 &info, const QString &de
     const QString folder = destination.left(destination.lastIndexOf(QLatin1Char('/')));
     if (!madeFolder || folder != *madeFolder) {
         if (!QDir().mkpath(folder))
-            return false;
+            return failWith(result, ZipExtraction::FolderFailed, folder);
         if (madeFolder)
             *madeFolder = folder;
     }
 
     QuaZipFile in(zip);
     if (!in.open(QIODevice::ReadOnly) || in.getZipError() != UNZ_OK)
-        return false;
+        return failWith(result, ZipExtraction::DamagedEntry, info.name, in.getZipError());
 
     QFile out(destination);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    qint64 written = 0;
-    // The size the archive claims is only compared with, never used to reserve memory: data
-    // that ends early, runs long or fails its checksum fails the entry.
-    const bool copied = copyBlocks(in, out, &written) && in.getZipError() == UNZ_OK;
+        return failWith(result, ZipExtraction::OpenFailed, destination);
+    // The size the archive claims is never used to reserve memory: the data goes through one
+    // small buffer, and an entry that yields more than it claimed is stopped there.
+    char buffer[BlockSize];
+    quint64 written = 0;
+    bool ok = true;
+    for (;;) {
+        const qint64 n = in.read(buffer, BlockSize);
+        if (n < 0 || (n > 0 && written + quint64(n) > claimed)) {
+            ok = failWith(result, ZipExtraction::DamagedEntry, info.name, in.getZipError());
+            break;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            ok = failWith(result, ZipExtraction::WriteFailed, destination);
+            break;
+        }
+        written += quint64(n);
+        if (meter && !meter->add(quint64(n))) {
+            ok = failWith(result, ZipExtraction::Cancelled, destination);
+            break;
+        }
+    }
+    if (ok && (in.getZipError() != UNZ_OK || written != info.uncompressedSize))
+        ok = failWith(result, ZipExtraction::DamagedEntry, info.name, in.getZipError());
     out.close();
     in.close();
-    if (!copied || in.getZipError() != UNZ_OK || out.error() != QFileDevice::NoError
-        || quint64(written) != info.uncompressedSize) {
+    // Closing the entry checks its CRC.
+    if (ok && in.getZipError() != UNZ_OK)
+        ok = failWith(result, ZipExtraction::DamagedEntry, info.name, in.getZipError());
+    if (ok && out.error() != QFileDevice::NoError)
+        ok = failWith(result, ZipExtraction::WriteFailed, destination);
+    if (!ok) {
         out.remove();
         return false;
     }
@@ -500,6 +566,21 @@ bool extractCurrent(QuaZip *zip, const QuaZipFileInfo64 &info, const QString &de
     if (permissions != 0)
         out.setPermissions(permissions | QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     return true;
+}
+
+// Removes the files of a failed extraction (each once, however often the archive named it); the
+// folders that were made stay.
+void removeWritten(const QStringList &written)
+{
+    QStringList files;
+    QSet<QString> seen;
+    for (const QString &path : written) {
+        if (!path.endsWith(QLatin1Char('/')) && !seen.contains(path)) {
+            seen.insert(path);
+            files.append(path);
+        }
+    }
+    ZipUtils::removeFiles(files);
 }
 
 } // namespace
@@ -533,25 +614,58 @@ bool ZipUtils::compressFolder(
     return ok && buffer.isComplete() && pending.commit();
 }
 
+namespace {
+// The entry name prefix of `current` inside `root` (empty for the root itself, else ending in
+// "/"); false when the archive is not open for writing, the folder is missing or lies outside.
+bool folderPrefix(QuaZip *zip, const QString &current, const QString &root, QFileInfo *folder, QString *prefix)
+{
+    *folder = QFileInfo(absoluteClean(current));
+    if (!isOpenForWriting(zip) || !folder->isDir())
+        return false;
+    prefix->clear();
+    if (current != root) {
+        *prefix = QDir(absoluteClean(root)).relativeFilePath(folder->filePath());
+        // Entry names never climb out of the root folder.
+        if (!ZipUtils::isSafeEntryName(*prefix + QLatin1Char('/')))
+            return false;
+        if (*prefix != QLatin1String("."))
+            *prefix += QLatin1Char('/');
+        else
+            prefix->clear();
+    }
+    return true;
+}
+} // namespace
+
 bool ZipUtils::compressSubFolder(
     QuaZip *zip, const QString &current, const QString &root, bool recursive, const QStringList &exclusions)
 {
-    const QFileInfo folder(absoluteClean(current));
-    if (!isOpenForWriting(zip) || !folder.isDir())
-        return false;
+    QFileInfo folder;
     QString prefix;
-    if (current != root) {
-        prefix = QDir(absoluteClean(root)).relativeFilePath(folder.filePath());
-        // Entry names never climb out of the root folder.
-        if (!isSafeEntryName(prefix + QLatin1Char('/')))
-            return false;
-        if (prefix != QLatin1String("."))
-            prefix += QLatin1Char('/');
-        else
-            prefix.clear();
-    }
+    if (!folderPrefix(zip, current, root, &folder, &prefix))
+        return false;
     Packer packer(zip, exclusions, ownFilesOf(zip));
     return packer.packFolder(folder, prefix, recursive);
+}
+
+bool ZipUtils::compressFolderEntry(QuaZip *zip, const QString &folder, const QString &root)
+{
+    QFileInfo info;
+    QString prefix;
+    if (!folderPrefix(zip, folder, root, &info, &prefix))
+        return false;
+    Packer packer(zip, QStringList(), ownFilesOf(zip));
+    return packer.packEntry(info, prefix);
+}
+
+bool ZipUtils::compressFiles(QuaZip *zip, const QString &folder, const QString &root, const QStringList &exclusions)
+{
+    QFileInfo info;
+    QString prefix;
+    if (!folderPrefix(zip, folder, root, &info, &prefix))
+        return false;
+    Packer packer(zip, exclusions, ownFilesOf(zip));
+    return packer.packFiles(info, prefix);
 }
 
 bool ZipUtils::compressFile(QuaZip *zip, const QString &source, const QString &entryName)
@@ -564,10 +678,75 @@ bool ZipUtils::compressFile(QuaZip *zip, const QString &source, const QString &e
 
 QStringList ZipUtils::extractFolder(const QString &archive, const QString &target)
 {
+    return extract(archive, inspect(archive), target).written;
+}
+
+ZipContents ZipUtils::inspect(const QString &archive)
+{
+    ZipContents contents;
+    QuaZip zip(QDir::fromNativeSeparators(archive));
+    if (!zip.open(QuaZip::mdUnzip)) {
+        contents.zipError = zip.getZipError();
+        qDebug() << "zip.open" << contents.zipError;
+        return contents;
+    }
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!currentEntry(&zip, &info))
+            return contents;
+        if (!isSafeEntry(info)) {
+            qDebug() << "unsafe zip entry refused" << info.name;
+            contents.status = ZipContents::UnsafeEntry;
+            contents.refusedName = info.name;
+            return contents;
+        }
+        contents.names.append(entryPath(info.name));
+        contents.sizes.append(info.uncompressedSize);
+        contents.claimed += qMin(info.uncompressedSize, std::numeric_limits<quint64>::max() - contents.claimed);
+        contents.compressed += qMin(info.compressedSize, std::numeric_limits<quint64>::max() - contents.compressed);
+    }
+    // A damaged central directory ends the walk with an error rather than at its end.
+    if (zip.getZipError() != UNZ_OK) {
+        contents.zipError = zip.getZipError();
+        qDebug() << "getZipError" << contents.zipError;
+        return contents;
+    }
+    const bool tooMuch = contents.claimed > ZipLimits::MaxTotalSize;
+    const bool absurdRatio = contents.claimed > ZipLimits::RatioFloor
+        && contents.claimed / qMax<quint64>(contents.compressed, 1) > ZipLimits::MaxRatio;
+    if (tooMuch || absurdRatio) {
+        qWarning() << "Refused archive" << archive << "claiming" << contents.claimed << "bytes from"
+                   << contents.compressed << "compressed bytes";
+        contents.status = ZipContents::BeyondLimits;
+        return contents;
+    }
+    contents.status = ZipContents::Ok;
+    return contents;
+}
+
+ZipExtraction ZipUtils::extract(
+    const QString &archive, const ZipContents &contents, const QString &target, const ZipProgress &progress)
+{
+    ZipExtraction result;
+    switch (contents.status) {
+    case ZipContents::Ok:
+        break;
+    case ZipContents::Unreadable:
+        failWith(&result, ZipExtraction::Unreadable, QString(), contents.zipError);
+        return result;
+    case ZipContents::UnsafeEntry:
+        failWith(&result, ZipExtraction::UnsafeEntry, contents.refusedName);
+        return result;
+    case ZipContents::BeyondLimits:
+        failWith(&result, ZipExtraction::BeyondLimits, QString());
+        return result;
+    }
+
     QuaZip zip(QDir::fromNativeSeparators(archive));
     if (!zip.open(QuaZip::mdUnzip)) {
         qDebug() << "zip.open" << zip.getZipError();
-        return QStringList();
+        failWith(&result, ZipExtraction::Unreadable, QString(), zip.getZipError());
+        return result;
     }
     QString base = QDir::cleanPath(QDir::fromNativeSeparators(target));
     if (!base.endsWith(QLatin1Char('/')))
@@ -575,47 +754,48 @@ QStringList ZipUtils::extractFolder(const QString &archive, const QString &targe
 
     QStringList written;
     QString madeFolder;
+    ProgressMeter meter(progress, contents.claimed);
     const auto fail = [&]() {
-        // The files written so far go (each once, however often the archive named it); the
-        // folders that were made stay.
-        QStringList files;
-        QSet<QString> seen;
-        for (const QString &path : qAsConst(written)) {
-            if (!path.endsWith(QLatin1Char('/')) && !seen.contains(path)) {
-                seen.insert(path);
-                files.append(path);
-            }
-        }
-        removeFiles(files);
-        return QStringList();
+        removeWritten(written);
+        return result;
     };
-
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+    if (!meter.add(0)) {
+        failWith(&result, ZipExtraction::Cancelled, QString());
+        return result;
+    }
+    int index = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
         QuaZipFileInfo64 info;
-        if (!currentEntry(&zip, &info))
-            return fail();
-        if (!isSafeEntry(info)) {
-            qDebug() << "unsafe zip entry refused" << info.name;
+        if (!currentEntry(&zip, &info) || index >= contents.names.size()) {
+            failWith(&result, ZipExtraction::Unreadable, QString(), zip.getZipError());
             return fail();
         }
-        const QString path = base + info.name;
-        if (!extractCurrent(&zip, info, path, &madeFolder)) {
+        // The directory read now must be the one that was checked.
+        if (entryPath(info.name) != contents.names.at(index) || !isSafeEntry(info)) {
+            failWith(&result, ZipExtraction::UnsafeEntry, info.name);
+            return fail();
+        }
+        const QString path = base + contents.names.at(index);
+        if (!extractCurrent(&zip, info, contents.sizes.at(index), path, &madeFolder, &meter, &result)) {
             qDebug() << "failed to extract" << path;
             return fail();
         }
         written.append(path);
     }
-    // A damaged central directory ends the walk with an error rather than at its end.
-    if (zip.getZipError() != UNZ_OK) {
+    if (zip.getZipError() != UNZ_OK || index != contents.names.size()) {
         qDebug() << "getZipError" << zip.getZipError();
+        failWith(&result, ZipExtraction::Unreadable, QString(), zip.getZipError());
         return fail();
     }
     zip.close();
     if (zip.getZipError() != UNZ_OK) {
         qDebug() << "getZipError" << zip.getZipError();
+        failWith(&result, ZipExtraction::Unreadable, QString(), zip.getZipError());
         return fail();
     }
-    return written;
+    result.status = ZipExtraction::Done;
+    result.written = written;
+    return result;
 }
 
 bool ZipUtils::extractFile(QuaZip *zip, const QString &entryName, const QString &destination)
@@ -627,7 +807,9 @@ bool ZipUtils::extractFile(QuaZip *zip, const QString &entryName, const QString 
     QuaZipFileInfo64 info;
     if (!currentEntry(zip, &info))
         return false;
-    return extractCurrent(zip, info, QDir::fromNativeSeparators(destination), nullptr);
+    ZipExtraction result;
+    return extractCurrent(
+        zip, info, info.uncompressedSize, QDir::fromNativeSeparators(destination), nullptr, nullptr, &result);
 }
 
 bool ZipUtils::removeFiles(const QStringList &files)
@@ -639,10 +821,15 @@ bool ZipUtils::removeFiles(const QStringList &files)
     return true;
 }
 
-bool ZipUtils::isSafeEntryName(const QString &name)
+QString ZipUtils::entryPath(const QString &name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name.contains(QChar(0)))
+    return QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+bool ZipUtils::isSafeEntryName(const QString &entryName)
+{
+    const QString name = entryPath(entryName);
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QChar(0)))
         return false;
     // "C:..." names a drive on Windows.
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).unicode() < 0x80 && name.at(0).isLetter())

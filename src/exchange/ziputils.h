@@ -2,9 +2,68 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <functional>
 
 class QuaZip;
 struct QuaZipFileInfo64;
+
+// What the program agrees to unpack. A catalogue of 2,000 products unpacks to about 126 MB and
+// packs to a ninth of that; an archive that claims far more, or whose data would have to grow by
+// a factor no catalogue reaches, is refused before anything is written. Catalogue import and
+// cloud downloads share these limits.
+struct ZipLimits
+{
+    // The most the entries of one archive may claim together (1 GiB).
+    static constexpr quint64 MaxTotalSize = 1024ULL * 1024 * 1024;
+    // The most the claimed content may exceed the compressed data by, for archives that claim
+    // more than RatioFloor (a small archive of repetitive text may compress far better).
+    static constexpr quint64 MaxRatio = 100;
+    static constexpr quint64 RatioFloor = 16ULL * 1024 * 1024;
+};
+
+// What an archive holds, read from its central directory without unpacking anything.
+struct ZipContents
+{
+    enum Status {
+        Ok,
+        Unreadable, // not a zip archive, or its directory is damaged
+        UnsafeEntry, // an entry could lead outside the target folder, or is a link
+        BeyondLimits, // it claims more than ZipLimits allow
+    };
+    Status status = Unreadable;
+    int zipError = 0; // the library's error code when unreadable
+    QString refusedName; // the entry that made it unsafe
+    QStringList names; // entry names ("\" read as "/"), in archive order
+    QVector<quint64> sizes; // the size each entry claims
+    quint64 claimed = 0; // together
+    quint64 compressed = 0; // the compressed data together
+};
+
+// Called while an archive is unpacked with the bytes written so far and the total claimed;
+// returning false stops the unpacking.
+using ZipProgress = std::function<bool(quint64 written, quint64 total)>;
+
+// The outcome of unpacking an archive.
+struct ZipExtraction
+{
+    enum Status {
+        Done,
+        Unreadable,
+        UnsafeEntry,
+        BeyondLimits,
+        FolderFailed, // a folder could not be created (path)
+        OpenFailed, // a file could not be created (path)
+        WriteFailed, // a file could not be written (path)
+        DamagedEntry, // an entry's data failed to unpack, to match its checksum or its size (path)
+        Cancelled, // the progress callback stopped it
+    };
+    Status status = Unreadable;
+    QString path; // the entry name or local path that failed
+    int zipError = 0;
+    QStringList written; // absolute paths written, in archive order (folders end in "/"), when done
+};
 
 // Packs folder trees into zip archives and unpacks them again. Catalogue files, the published
 // catalogue and settings archives all go through here.
@@ -33,23 +92,42 @@ public:
     // `root`. The archive's own file is never packed.
     static bool compressSubFolder(QuaZip *zip, const QString &current, const QString &root, bool recursive,
         const QStringList &exclusions = QStringList());
+    // Adds only the folder's own entry (no content) to an archive open for writing, named by
+    // its path relative to `root`.
+    static bool compressFolderEntry(QuaZip *zip, const QString &folder, const QString &root);
+    // Adds the files directly inside the folder (not its entry, not its subfolders), named by
+    // their paths relative to `root`, with the exclusion rules of compressSubFolder.
+    static bool compressFiles(
+        QuaZip *zip, const QString &folder, const QString &root, const QStringList &exclusions = QStringList());
     // Adds one file to an archive open for writing under the given entry name.
     static bool compressFile(QuaZip *zip, const QString &source, const QString &entryName);
 
     // Unpacks the archive into the target folder. Returns the absolute paths written (folder
     // entries keep their trailing "/"), in archive order. On any failure, including an entry
-    // whose name is not safe, the files written so far are removed (folders stay) and the list
-    // is empty.
+    // whose name is not safe and an archive beyond the limits, the files written so far are
+    // removed (folders stay) and the list is empty.
     static QStringList extractFolder(const QString &archive, const QString &target);
+
+    // Reads the archive's directory: entry names and claimed sizes, checked against the entry
+    // name rule and the limits.
+    static ZipContents inspect(const QString &archive);
+    // Unpacks an inspected archive into the target folder, streaming each entry through a small
+    // buffer. An entry that yields more than it claimed is stopped the moment it does. On any
+    // failure the files written so far are removed (folders stay).
+    static ZipExtraction extract(const QString &archive, const ZipContents &contents, const QString &target,
+        const ZipProgress &progress = ZipProgress());
     // Unpacks one entry (empty name: the current one) to the destination path; a destination
     // ending in "/" makes a folder. A failed extraction removes the file it was writing.
     static bool extractFile(QuaZip *zip, const QString &entryName, const QString &destination);
     // Removes the files in list order, stopping at the first that cannot be removed.
     static bool removeFiles(const QStringList &files);
 
-    // True when an entry of this name, joined to a target folder, stays inside that folder: not
-    // empty, relative (no leading "/", no drive letter), no "\" and no component made only of
-    // dots and blanks that holds "..".
+    // The entry name with "\" read as a folder separator, as archives of older Windows tools
+    // write them.
+    static QString entryPath(const QString &name);
+    // True when an entry of this name (with "\" read as "/"), joined to a target folder, stays
+    // inside that folder: not empty, relative (no leading "/", no drive letter), and no
+    // component made only of dots and blanks that holds "..".
     static bool isSafeEntryName(const QString &name);
     // True when the entry may be unpacked: its name is safe and it is not a symbolic link.
     static bool isSafeEntry(const QuaZipFileInfo64 &info);

@@ -26,6 +26,24 @@ QByteArray unchain(const QByteArray &body, quint64 key)
     return plain;
 }
 
+// Chains a body with the key by the published rule (the inverse of unchain()).
+QByteArray chain(const QByteArray &body, quint64 key)
+{
+    QByteArray text = body;
+    char previous = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        text[i] = char(body.at(i) ^ char((key >> (8 * (i % 8))) & 0xFF) ^ previous);
+        previous = text.at(i);
+    }
+    return text;
+}
+
+QStringList s_messages;
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    s_messages.append(text);
+}
+
 QByteArray longText()
 {
     QByteArray text;
@@ -46,6 +64,7 @@ private slots:
     void roundTrip();
     void sameTextDiffers();
     void damagedCipherText();
+    void declaredLengthBeyondData();
     void noKey();
     void strings();
     void securityData();
@@ -192,6 +211,27 @@ void TestCloudCipher::damagedCipherText()
     DataCipher other(Key + 1);
     QVERIFY(other.decrypt(text).isEmpty());
     QCOMPARE(other.lastError(), DataCipher::ErrorIntegrityFailed);
+}
+
+void TestCloudCipher::declaredLengthBeyondData()
+{
+    // Compressed, without an integrity value, claiming almost 2 GiB in 10 bytes of data: refused
+    // before decompression is even tried.
+    const QByteArray body = QByteArray(1, 'r') + QByteArray::fromHex("7ffffff0") + QByteArray(10, 'x');
+    const QByteArray text = QByteArray("\x03\x01", 2) + chain(body, Key);
+    DataCipher cipher(Key);
+    s_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    const QByteArray plain = cipher.decrypt(text);
+    qInstallMessageHandler(previous);
+    QVERIFY(plain.isEmpty());
+    QCOMPARE(cipher.lastError(), DataCipher::ErrorIntegrityFailed);
+    QVERIFY2(s_messages.isEmpty(), qPrintable(s_messages.join(QLatin1Char('\n'))));
+
+    // A length that the data can hold still deciphers.
+    cipher.setIntegrityProtectionMode(DataCipher::ProtectionNone);
+    cipher.setCompressionMode(DataCipher::CompressionAlways);
+    QCOMPARE(cipher.decrypt(cipher.encrypt(QByteArray(100000, 'z'))), QByteArray(100000, 'z'));
 }
 
 void TestCloudCipher::noKey()

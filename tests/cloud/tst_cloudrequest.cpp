@@ -1,5 +1,7 @@
 // Building and reading S3 requests without a server: the string to sign, the signed address,
-// the headers of each verb, the listing reader, the keyed hash and the address removal.
+// the headers of each verb, the listing reader, the keyed hash and the address removal; both
+// signature versions compared with an independent signer (botocore) and with the published
+// example of a version 4 presigned address.
 
 #include "testmain.h"
 #include "testworkspace.h"
@@ -7,8 +9,15 @@
 #include "app/workspace.h"
 #include "cloud/hmacsha.h"
 #include "cloud/qamazonconnection.h"
+#include "cloud/signaturev4.h"
 
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkRequest>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrlQuery>
 
 Q_DECLARE_METATYPE(CloudEndpoint)
@@ -26,6 +35,38 @@ CloudParameters params(std::initializer_list<std::pair<const char *, const char 
     for (const auto &item : items)
         p.insert(QString::fromUtf8(item.first), QString::fromUtf8(item.second));
     return p;
+}
+
+// The name=value items of an encoded query, as they stand.
+QMap<QByteArray, QByteArray> encodedItems(const QByteArray &query)
+{
+    QMap<QByteArray, QByteArray> items;
+    for (const QByteArray &item : query.split('&')) {
+        const int at = item.indexOf('=');
+        items.insert(item.left(at), at < 0 ? QByteArray() : item.mid(at + 1));
+    }
+    return items;
+}
+
+// Runs the independent signer (tests/cloud/presign.py, botocore) on a job; one address per
+// request.
+QList<QByteArray> referenceAddresses(const QJsonObject &job, QString *error)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) {
+        *error = QStringLiteral("python3 is missing");
+        return {};
+    }
+    QProcess process;
+    process.start(python, { QStringLiteral(ULVO_SOURCE_DIR "/tests/cloud/presign.py") });
+    process.write(QJsonDocument(job).toJson());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        *error = QStringLiteral("the reference signer failed (it needs botocore, Debian package python3-boto3): ")
+            + QString::fromLocal8Bit(process.readAllStandardError());
+        return {};
+    }
+    return process.readAllStandardOutput().trimmed().split('\n');
 }
 
 QStringList queryNames(const QUrl &url)
@@ -48,6 +89,9 @@ private slots:
     void hmacRfc2202();
     void hmacSha256();
     void awsQueryStringExample();
+    void signatureV4Example();
+    void matchesIndependentSigner_data();
+    void matchesIndependentSigner();
     void stringToSign_data();
     void stringToSign();
     void expiresIs200SecondsAhead();
@@ -58,6 +102,8 @@ private slots:
     void listingQuery();
     void endpointSettings();
     void readListing();
+    void brokenListing_data();
+    void brokenListing();
     void removeAddress_data();
     void removeAddress();
 };
@@ -117,6 +163,142 @@ void TestCloudRequest::awsQueryStringExample()
                    "&Signature=vjbyPxybdZaNmGa%2ByT272YEAiv4%3D&Expires=1141889120"));
 }
 
+void TestCloudRequest::signatureV4Example()
+{
+    // The example of a presigned GET in the S3 documentation of signature version 4.
+    SignatureV4::Request request;
+    request.verb = "GET";
+    request.host = "examplebucket.s3.amazonaws.com";
+    request.path = "/test.txt";
+    const SignatureV4 signer("AKIAIOSFODNN7EXAMPLE", "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "us-east-1");
+    const SignatureV4::Pairs items
+        = signer.authentication(request, QDateTime(QDate(2013, 5, 24), QTime(0, 0), Qt::UTC), 86400);
+    QByteArray query;
+    for (const auto &item : items)
+        query += (query.isEmpty() ? "" : "&") + item.first + '=' + item.second;
+    QCOMPARE(query,
+        QByteArray(
+            "X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=AKIAIOSFODNN7EXAMPLE%2F20130524%2Fus-east-1%2Fs3%2F"
+            "aws4_request&X-Amz-Date=20130524T000000Z&X-Amz-Expires=86400&X-Amz-SignedHeaders=host&X-Amz-"
+            "Signature=aeeed9bbccd4d02ee5c0109b86d86835f995330da4c265957d157751f604d404"));
+    const QByteArray canonical = SignatureV4::canonicalRequest(request, items.mid(0, items.size() - 1));
+    QCOMPARE(QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex(),
+        QByteArray("3bfa292879f6447bbcda7001decf97f4a54dc650c8942174ae0a9121cf58ad04"));
+}
+
+void TestCloudRequest::matchesIndependentSigner_data()
+{
+    QTest::addColumn<CloudEndpoint>("endpoint");
+    CloudEndpoint endpoint;
+    QTest::newRow("v2 virtual host") << endpoint;
+    endpoint.signature = CloudEndpoint::Signature::V4;
+    QTest::newRow("v4 virtual host") << endpoint;
+    endpoint.region = QStringLiteral("eu-west-2");
+    endpoint.host = QStringLiteral("s3.eu-west-2.amazonaws.com");
+    QTest::newRow("v4 other region") << endpoint;
+    CloudEndpoint local;
+    local.scheme = QStringLiteral("http");
+    local.host = QStringLiteral("127.0.0.1");
+    local.port = 9000;
+    local.pathStyle = true;
+    QTest::newRow("v2 path style") << local;
+    local.signature = CloudEndpoint::Signature::V4;
+    QTest::newRow("v4 path style") << local;
+}
+
+void TestCloudRequest::matchesIndependentSigner()
+{
+    QFETCH(CloudEndpoint, endpoint);
+    const qint64 time = 1700000000;
+    s_fixedMs = time * 1000 + 999;
+    QAmazonConnection::setClock(&fixedClock);
+    const QByteArray keyId = "AKIDULVOTEST0000";
+    const QByteArray secret = "ulvo/Secret+Key=0123456789abcdef";
+    QAmazonConnection connection(keyId, secret, endpoint, 5000);
+
+    // Keys with blanks, "+", "%", "?", "#", sub-delimiters and letters outside ASCII.
+    const QStringList keys { QStringLiteral("retailer@example.com/V3UlvoData.zip"), QStringLiteral("a b/c+d%e?f#g"),
+        QStringLiteral("caf\u00e9/Stra\u00dfe \u00fc.csv"), QStringLiteral("!'()*,;=:$&~_.-"),
+        QStringLiteral("\u00e9mile+shop@ex\u00e4mple.com/uids/7") };
+    const QString bucket = QStringLiteral("ulvo-test");
+    QJsonArray requests;
+    QList<CloudParameters> ours;
+    const auto add = [&](const char *operation, const QJsonObject &extra, const CloudParameters &parameters) {
+        QJsonObject params = extra;
+        params.insert(QStringLiteral("Bucket"), bucket);
+        requests.append(QJsonObject {
+            { QStringLiteral("operation"), QString::fromLatin1(operation) }, { QStringLiteral("params"), params } });
+        CloudParameters p = parameters;
+        p.insert(QStringLiteral("bucket"), bucket);
+        ours.append(p);
+    };
+    for (const QString &key : keys) {
+        const QJsonObject k { { QStringLiteral("Key"), key } };
+        add("get_object", k,
+            { { QStringLiteral("verb"), QStringLiteral("GET") }, { QStringLiteral("filename"), key } });
+        add("head_object", k,
+            { { QStringLiteral("verb"), QStringLiteral("HEAD") }, { QStringLiteral("filename"), key } });
+        add("delete_object", k,
+            { { QStringLiteral("verb"), QStringLiteral("DELETE") }, { QStringLiteral("filename"), key } });
+        add("put_object", k,
+            { { QStringLiteral("verb"), QStringLiteral("PUT") }, { QStringLiteral("filename"), key } });
+    }
+    add("put_object",
+        { { QStringLiteral("Key"), keys.at(2) }, { QStringLiteral("ACL"), QStringLiteral("public-read") },
+            { QStringLiteral("ContentType"), QStringLiteral("image/png") },
+            { QStringLiteral("Tagging"), QStringLiteral("kind=logo&v=2") } },
+        { { QStringLiteral("verb"), QStringLiteral("PUT") }, { QStringLiteral("filename"), keys.at(2) },
+            { QStringLiteral("x-amz-acl"), QStringLiteral("public-read") },
+            { QStringLiteral("Content-Type"), QStringLiteral("image/png") },
+            { QStringLiteral("x-amz-tagging"), QStringLiteral("kind=logo&v=2") } });
+    // (A bucket's own address differs in the path style, where the reference leaves out the
+    // closing "/".)
+    if (!endpoint.pathStyle)
+        add("list_objects_v2",
+            { { QStringLiteral("Prefix"), keys.at(4).left(keys.at(4).lastIndexOf(QLatin1Char('/')) + 1) },
+                { QStringLiteral("Delimiter"), QStringLiteral("/") },
+                { QStringLiteral("ContinuationToken"), QStringLiteral("1a+b/c==") } },
+            { { QStringLiteral("verb"), QStringLiteral("GET") },
+                { QStringLiteral("prefix"), keys.at(4).left(keys.at(4).lastIndexOf(QLatin1Char('/')) + 1) },
+                { QStringLiteral("delimiter"), QStringLiteral("/") },
+                { QStringLiteral("continuation-token"), QStringLiteral("1a+b/c==") } });
+
+    const bool v4 = endpoint.signature == CloudEndpoint::Signature::V4;
+    QString endpointUrl = endpoint.scheme + QStringLiteral("://") + endpoint.host;
+    if (endpoint.port > 0)
+        endpointUrl += QLatin1Char(':') + QString::number(endpoint.port);
+    const QJsonObject job { { QStringLiteral("time"), time }, { QStringLiteral("expires"), 200 },
+        { QStringLiteral("accessKeyId"), QString::fromLatin1(keyId) },
+        { QStringLiteral("secretKey"), QString::fromLatin1(secret) }, { QStringLiteral("endpoint"), endpointUrl },
+        { QStringLiteral("region"), endpoint.region },
+        { QStringLiteral("signature"), v4 ? QStringLiteral("s3v4") : QStringLiteral("s3") },
+        { QStringLiteral("addressing"), endpoint.pathStyle ? QStringLiteral("path") : QStringLiteral("virtual") },
+        { QStringLiteral("requests"), requests } };
+    QString error;
+    const QList<QByteArray> reference = referenceAddresses(job, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(reference.size(), ours.size());
+
+    for (int i = 0; i < ours.size(); ++i) {
+        const QNetworkRequest request = connection.createRequest(ours.at(i));
+        const QByteArray mine = request.url().toEncoded();
+        const QByteArray &theirs = reference.at(i);
+        const QByteArray context = mine + "\n" + theirs;
+        // The same address, byte for byte, up to the query.
+        QCOMPARE(mine.left(mine.indexOf('?')), theirs.left(theirs.indexOf('?')));
+        QMap<QByteArray, QByteArray> theirItems = encodedItems(theirs.mid(theirs.indexOf('?') + 1));
+        const QMap<QByteArray, QByteArray> myItems = encodedItems(mine.mid(mine.indexOf('?') + 1));
+        // Headers that the reference moves into the query travel as headers here.
+        for (const QByteArray &name : theirItems.keys()) {
+            if (name.startsWith("x-amz-") || name == "content-type") {
+                QVERIFY2(request.rawHeader(name) == QByteArray::fromPercentEncoding(theirItems.take(name)),
+                    context.constData());
+            }
+        }
+        QVERIFY2(myItems == theirItems, context.constData());
+    }
+}
+
 void TestCloudRequest::stringToSign_data()
 {
     QTest::addColumn<CloudParameters>("parameters");
@@ -126,7 +308,11 @@ void TestCloudRequest::stringToSign_data()
         { "delimiter", "/" } }) << QByteArray("GET\n\n\n99\n/b/");
     QTest::newRow("key with folders") << params(
         { { "verb", "HEAD" }, { "bucket", "b" }, { "filename", "me@x.com/uids/7" } })
-                                      << QByteArray("HEAD\n\n\n99\n/b/me@x.com/uids/7");
+                                      << QByteArray("HEAD\n\n\n99\n/b/me%40x.com/uids/7");
+    // The resource is the path exactly as it is sent.
+    QTest::newRow("key encoded as sent") << params(
+        { { "verb", "GET" }, { "bucket", "b" }, { "filename", "a b+c%\xc3\xa9?#~/d" } })
+                                         << QByteArray("GET\n\n\n99\n/b/a%20b%2Bc%25%C3%A9%3F%23~/d");
     QTest::newRow("public read") << params(
         { { "verb", "PUT" }, { "bucket", "b" }, { "filename", "k" }, { "x-amz-acl", "public-read" } })
                                  << QByteArray("PUT\n\n\n99\nx-amz-acl:public-read\n/b/k");
@@ -189,12 +375,12 @@ void TestCloudRequest::addresses_data()
                              << QByteArray("https://s3.amazonaws.com/");
     QTest::newRow("virtual host") << CloudEndpoint()
                                   << params({ { "verb", "GET" }, { "bucket", "b" }, { "filename", "me@x.com/a.zip" } })
-                                  << QByteArray("https://b.s3.amazonaws.com/me@x.com/a.zip");
+                                  << QByteArray("https://b.s3.amazonaws.com/me%40x.com/a.zip");
     QTest::newRow("bucket only") << CloudEndpoint() << params({ { "verb", "GET" }, { "bucket", "b" } })
                                  << QByteArray("https://b.s3.amazonaws.com/");
     QTest::newRow("path style") << pathStyle
                                 << params({ { "verb", "GET" }, { "bucket", "b" }, { "filename", "me@x.com/a.zip" } })
-                                << QByteArray("http://127.0.0.1:9000/b/me@x.com/a.zip");
+                                << QByteArray("http://127.0.0.1:9000/b/me%40x.com/a.zip");
     QTest::newRow("path style bucket") << pathStyle << params({ { "verb", "GET" }, { "bucket", "b" } })
                                        << QByteArray("http://127.0.0.1:9000/b/");
     QTest::newRow("key is literal") << CloudEndpoint()
@@ -279,11 +465,23 @@ void TestCloudRequest::endpointSettings()
     QCOMPARE(endpoint.port, 9000);
     QVERIFY(endpoint.pathStyle);
 
+    QCOMPARE(endpoint.signature, CloudEndpoint::Signature::V2);
+    QCOMPARE(endpoint.region, QStringLiteral("us-east-1"));
+    settings.setValue(QStringLiteral("cloudSignature"), QStringLiteral("V4"));
+    settings.setValue(QStringLiteral("cloudRegion"), QStringLiteral("eu-central-1"));
+    endpoint = CloudEndpoint::fromSettings(settings);
+    QCOMPARE(endpoint.signature, CloudEndpoint::Signature::V4);
+    QCOMPARE(endpoint.region, QStringLiteral("eu-central-1"));
+
     // Values that could redirect requests somewhere unintended are ignored.
     settings.setValue(QStringLiteral("cloudScheme"), QStringLiteral("file"));
     settings.setValue(QStringLiteral("cloudHost"), QStringLiteral("evil.example/x?"));
     settings.setValue(QStringLiteral("cloudPort"), 70000);
+    settings.setValue(QStringLiteral("cloudSignature"), QStringLiteral("v3"));
+    settings.setValue(QStringLiteral("cloudRegion"), QStringLiteral("eu/../x"));
     endpoint = CloudEndpoint::fromSettings(settings);
+    QCOMPARE(endpoint.signature, CloudEndpoint::Signature::V2);
+    QCOMPARE(endpoint.region, QStringLiteral("us-east-1"));
     QCOMPARE(endpoint.scheme, QStringLiteral("https"));
     QCOMPARE(endpoint.host, QStringLiteral("s3.amazonaws.com"));
     QCOMPARE(endpoint.port, -1);
@@ -319,6 +517,31 @@ void TestCloudRequest::readListing()
         !QAmazonConnection::readListing("<ListBucketResult><KeyCount>0</KeyCount></ListBucketResult>", &keys, &token));
     QVERIFY(!QAmazonConnection::readListing("<Error><Code>NoSuchBucket</Code></Error>", &keys, &token));
     QVERIFY(keys.isEmpty());
+}
+
+void TestCloudRequest::brokenListing_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray page = "<ListBucketResult><NextContinuationToken>t</NextContinuationToken>"
+                            "<Contents><Key>a/1</Key></Contents><Contents><Key>a/2</Key></Contents>"
+                            "</ListBucketResult>";
+    QTest::newRow("cut short") << page.left(page.indexOf("<Contents><Key>a/2"));
+    QTest::newRow("cut short in a key") << page.left(page.indexOf("a/2") + 1);
+    QTest::newRow("garbled") << QByteArray(page).replace("</Key></Contents><Contents>", "</Key><Contents>");
+    QTest::newRow("not XML") << QByteArray("Contents: a/1, a/2");
+}
+
+void TestCloudRequest::brokenListing()
+{
+    // A listing that does not parse is never taken for a shorter one.
+    QFETCH(QByteArray, body);
+    QStringList keys { QStringLiteral("earlier") };
+    QString token = QStringLiteral("before");
+    QString error;
+    QVERIFY(!QAmazonConnection::readListing(body, &keys, &token, &error));
+    QVERIFY2(error.startsWith(QLatin1String("The list of cloud files could not be read: ")), qPrintable(error));
+    QCOMPARE(keys, QStringList { QStringLiteral("earlier") });
+    QCOMPARE(token, QStringLiteral("before"));
 }
 
 void TestCloudRequest::removeAddress_data()

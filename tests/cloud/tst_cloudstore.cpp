@@ -54,25 +54,160 @@ qint64 expiredClock()
 {
     return QDateTime::currentMSecsSinceEpoch() - 1000 * 1000;
 }
+// Right for the first s_validRequests requests, expired after them.
 int s_clockCalls = 0;
-qint64 expiresAfterFirstRequest()
+int s_validRequests = 1;
+qint64 expiresAfterSomeRequests()
 {
-    return s_clockCalls++ == 0 ? QDateTime::currentMSecsSinceEpoch() : expiredClock();
+    return s_clockCalls++ < s_validRequests ? QDateTime::currentMSecsSinceEpoch() : expiredClock();
 }
 
-// Accepts connections, never answers and takes in no more than a byte of what it is sent.
+// Accepts connections and never answers. It takes in no more than a byte of what it is sent,
+// or (swallowing) everything.
 class SilentServer : public QTcpServer
 {
 public:
-    SilentServer() { listen(QHostAddress::LocalHost); }
+    explicit SilentServer(bool swallowing = false)
+        : m_swallowing(swallowing)
+    {
+        listen(QHostAddress::LocalHost);
+    }
+    qint64 received() const { return m_received; }
 
 protected:
     void incomingConnection(qintptr handle) override
     {
         auto *socket = new QTcpSocket(this);
-        socket->setReadBufferSize(1);
+        if (m_swallowing)
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { m_received += socket->readAll().size(); });
+        else
+            socket->setReadBufferSize(1);
         socket->setSocketDescriptor(handle);
     }
+
+private:
+    bool m_swallowing;
+    qint64 m_received = 0;
+};
+
+QByteArray headerValue(const QByteArray &head, const QByteArray &name)
+{
+    for (const QByteArray &line : head.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+            return line.mid(colon + 1).trimmed();
+    }
+    return QByteArray();
+}
+
+// Stands between the client and the test server and answers with one fault: a redirect of
+// the kind S3 sends for a bucket in another region, a body cut short (chunked, with the
+// object's Content-Length kept, or with a Content-Length that is too small), or a listing cut
+// in the middle of its XML. Everything else is passed on.
+class FaultProxy : public QTcpServer
+{
+public:
+    enum Fault { MovedPermanently, TemporaryRedirect, ChunkedShort, ShortLength, BrokenListing };
+
+    FaultProxy(int upstreamPort, Fault fault)
+        : m_upstreamPort(upstreamPort)
+        , m_fault(fault)
+    {
+        listen(QHostAddress::LocalHost);
+    }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(handle);
+        auto request = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, request]() {
+            *request += socket->readAll();
+            const int end = request->indexOf("\r\n\r\n");
+            if (end < 0 || request->size() < end + 4 + headerValue(request->left(end), "content-length").toLongLong())
+                return;
+            socket->write(answer(*request));
+            socket->disconnectFromHost();
+        });
+    }
+
+private:
+    static QByteArray response(const QByteArray &status, QByteArray headers, const QByteArray &body, bool head)
+    {
+        if (!headers.contains("Content-Length"))
+            headers += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        return "HTTP/1.1 " + status + "\r\n" + headers + "Connection: close\r\n\r\n" + (head ? QByteArray() : body);
+    }
+
+    QByteArray answer(const QByteArray &request) const
+    {
+        const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
+        const bool head = requestLine.value(0) == "HEAD";
+        const bool listing = requestLine.value(1).contains("list-type=2");
+        if (m_fault == MovedPermanently || m_fault == TemporaryRedirect) {
+            const QByteArray endpoint = "ulvo-test.s3.eu-west-1.amazonaws.com";
+            const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>"
+                + QByteArray(m_fault == MovedPermanently ? "PermanentRedirect" : "TemporaryRedirect")
+                + "</Code><Message>Please re-send this request to the specified temporary endpoint.</Message>"
+                  "<Endpoint>"
+                + endpoint + "</Endpoint><Bucket>ulvo-test</Bucket></Error>";
+            QByteArray headers = "Content-Type: application/xml\r\nx-amz-bucket-region: eu-west-1\r\n";
+            if (m_fault == TemporaryRedirect)
+                headers += "Location: https://" + endpoint + requestLine.value(1) + "\r\n";
+            return response(m_fault == MovedPermanently ? "301 Moved Permanently" : "307 Temporary Redirect", headers,
+                document, head);
+        }
+
+        // Passed on to the server, which closes the connection after its answer.
+        QTcpSocket upstream;
+        upstream.connectToHost(QHostAddress::LocalHost, quint16(m_upstreamPort));
+        if (!upstream.waitForConnected(5000))
+            return response("502 Bad Gateway", QByteArray(), QByteArray(), head);
+        QByteArray forwarded = request;
+        forwarded.replace("Keep-Alive", "close");
+        upstream.write(forwarded);
+        QByteArray reply;
+        while (upstream.state() == QAbstractSocket::ConnectedState && upstream.waitForReadyRead(5000))
+            reply += upstream.readAll();
+        reply += upstream.readAll();
+        const int end = reply.indexOf("\r\n\r\n");
+        const QByteArray status = reply.left(reply.indexOf("\r\n")).mid(9);
+        QByteArray headers;
+        for (const QByteArray &line : reply.left(end).split('\n').mid(1)) {
+            const QByteArray name = line.left(line.indexOf(':')).toLower();
+            if (name != "content-length" && name != "transfer-encoding" && name != "connection")
+                headers += line.trimmed() + "\r\n";
+        }
+        QByteArray body = reply.mid(end + 4);
+        if (headerValue(reply.left(end), "transfer-encoding") == "chunked") {
+            QByteArray plain;
+            for (int at = 0;;) {
+                const int lineEnd = body.indexOf("\r\n", at);
+                const int size = body.mid(at, lineEnd - at).toInt(nullptr, 16);
+                if (size <= 0)
+                    break;
+                plain += body.mid(lineEnd + 2, size);
+                at = lineEnd + 2 + size + 2;
+            }
+            body = plain;
+        }
+        if (head)
+            headers += "Content-Length: " + headerValue(reply.left(end), "content-length") + "\r\n";
+        const bool object = !head && !listing && status.startsWith('2') && requestLine.value(0) == "GET";
+        if (object && m_fault == ChunkedShort) {
+            const QByteArray half = body.left(body.size() / 2);
+            return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size())
+                + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + QByteArray::number(half.size(), 16)
+                + "\r\n" + half + "\r\n0\r\n\r\n";
+        }
+        if ((object && m_fault == ShortLength) || (listing && m_fault == BrokenListing))
+            body = body.left(body.size() / 2);
+        return response(status, headers, body, head);
+    }
+
+    int m_upstreamPort;
+    Fault m_fault;
 };
 
 // An HTTP server that reads uploads and sends downloads in small steps with pauses between
@@ -217,7 +352,12 @@ private slots:
     void encryptedRecords();
     void listingOverSeveralPages();
     void listingThatFails();
-    void accountWithPlus();
+    void keysRoundTrip_data();
+    void keysRoundTrip();
+    void signatureVersion4Checked_data();
+    void signatureVersion4Checked();
+    void faultsFail_data();
+    void faultsFail();
     void readOtherAccount();
     void readIntoFile();
     void deleteFile();
@@ -229,15 +369,13 @@ private slots:
     void virtualHostedAddressing();
     void serverStopped();
     void serverNeverAnswers();
+    void uploadStalledAfterBody();
     void slowTransferKeepsGoing();
     void certificateNotTrusted();
     void noSecretsInLog();
 
 private:
     std::unique_ptr<QAmazonConnection> direct() const;
-    // A key that the client cannot sign as the server reads it (the blank reaches the server
-    // escaped): any request for it is refused.
-    bool putUnsignableKey(const QString &key);
     // Creates many small objects quickly, over one connection that sends each request whole.
     bool putMany(const QStringList &keys);
 
@@ -273,24 +411,6 @@ std::unique_ptr<QAmazonConnection> TestCloudStore::direct() const
     endpoint.port = m_server.port();
     endpoint.pathStyle = true;
     return std::make_unique<QAmazonConnection>(AccessKeyId, SecretKey, endpoint, 5000);
-}
-
-bool TestCloudStore::putUnsignableKey(const QString &key)
-{
-    // Signed the way the server reads the escaped path, then sent with that path.
-    QString escaped = key;
-    escaped.replace(QLatin1Char(' '), QLatin1String("%20"));
-    auto connection = direct();
-    CloudParameters parameters;
-    parameters.insert(QStringLiteral("verb"), QStringLiteral("PUT"));
-    parameters.insert(QStringLiteral("bucket"), Bucket);
-    parameters.insert(QStringLiteral("filename"), escaped);
-    QNetworkRequest request = connection->createRequest(parameters);
-    QUrl url = request.url();
-    url.setPath(QLatin1Char('/') + Bucket + QLatin1Char('/') + escaped, QUrl::TolerantMode);
-    request.setUrl(url);
-    QNetworkReply *reply = connection->sendPut(request, "unsignable");
-    return reply->error() == QNetworkReply::NoError;
 }
 
 bool TestCloudStore::putMany(const QStringList &keys)
@@ -444,7 +564,8 @@ void TestCloudStore::listingThatFails()
 
     // The second page is refused: the keys of the first stay, with the error.
     s_clockCalls = 0;
-    QAmazonConnection::setClock(&expiresAfterFirstRequest);
+    s_validRequests = 1;
+    QAmazonConnection::setClock(&expiresAfterSomeRequests);
     keys = connection->getCloudDirContents(Bucket, folder);
     QCOMPARE(keys.size(), 1000);
     QVERIFY2(connection->lastError().endsWith(QLatin1String("server replied: Forbidden")),
@@ -463,22 +584,163 @@ void TestCloudStore::listingThatFails()
     QVERIFY2(error.contains(QLatin1String("Forbidden")), qPrintable(error));
 }
 
-void TestCloudStore::accountWithPlus()
+void TestCloudStore::keysRoundTrip_data()
 {
-    // A "+" in the account address reaches the server as itself in listings, too.
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("name");
+    const QList<QPair<const char *, QPair<QString, QString>>> cases {
+        { "plain", { Account, QStringLiteral("docs/a.txt") } },
+        { "blank", { Account, QStringLiteral("docs/Band 2 price list.csv") } },
+        { "plus and percent", { Account, QStringLiteral("docs/a+b 100%.csv") } },
+        { "query and fragment", { Account, QStringLiteral("docs/what?#1.txt") } },
+        { "letters outside ASCII", { Account, QStringLiteral("docs/Stra\u00dfe \u00e9t\u00e9.csv") } },
+        { "account with plus", { QStringLiteral("john+shop@example.com"), QStringLiteral("docs/a.txt") } },
+        { "account outside ASCII",
+            { QStringLiteral("j\u00fcrgen@b\u00e4ckerei.example"), QStringLiteral("docs/a.txt") } },
+    };
+    for (const QString &signature : { QStringLiteral("v2"), QStringLiteral("v4") }) {
+        for (const auto &c : cases) {
+            QTest::newRow(qPrintable(signature + QLatin1Char(' ') + QLatin1String(c.first)))
+                << signature << c.second.first << c.second.second;
+        }
+    }
+}
+
+void TestCloudStore::keysRoundTrip()
+{
+    // Each key reaches the server encoded and signed the same way, with either signature.
+    QFETCH(QString, signature);
+    QFETCH(QString, account);
+    QFETCH(QString, name);
     TestWorkspace::Options options;
-    options.account = QStringLiteral("john+shop@example.com");
+    options.account = account;
     m_workspace.reset();
     m_workspace = std::make_unique<TestWorkspace>(options);
     QVERIFY(m_workspace->isValid());
     configureCloud(m_server.port());
+    Utils::appSettings().setValue(QStringLiteral("cloudSignature"), signature);
 
     QString error;
-    QVERIFY2(Utils::uploadData("x", QStringLiteral("docs/a.txt"), &error), qPrintable(error));
-    QCOMPARE(Utils::cloudFileList(QStringLiteral("docs"), &error),
-        QStringList { QStringLiteral("john+shop@example.com/docs/a.txt") });
-    QVERIFY(Utils::deleteCloudFolder(QStringLiteral("docs/"), &error));
+    QVERIFY2(Utils::uploadData("content", name, &error), qPrintable(error));
+    QByteArray data;
+    QDateTime modified;
+    QCOMPARE(Utils::readCloudFile(name, &data, &error, &modified), 0);
+    QCOMPARE(data, QByteArray("content"));
+    QCOMPARE(Utils::cloudFileList(QStringLiteral("docs"), &error), QStringList { account + QLatin1Char('/') + name });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(Utils::deleteCloudFolder(QStringLiteral("docs/"), &error), qPrintable(error));
     QVERIFY(Utils::cloudFileList(QStringLiteral("docs"), &error).isEmpty());
+}
+
+void TestCloudStore::signatureVersion4Checked_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QByteArray>("secret");
+    QTest::addColumn<bool>("expired");
+    QTest::addColumn<int>("status");
+    QTest::newRow("right") << QStringLiteral("us-east-1") << SecretKey << false << 0;
+    QTest::newRow("other region") << QStringLiteral("eu-west-1") << SecretKey << false
+                                  << int(QNetworkReply::ProtocolInvalidOperationError);
+    QTest::newRow("wrong secret") << QStringLiteral("us-east-1") << QByteArray("wrong secret") << false
+                                  << int(QNetworkReply::ContentAccessDenied);
+    QTest::newRow("expired") << QStringLiteral("us-east-1") << SecretKey << true
+                             << int(QNetworkReply::ContentAccessDenied);
+}
+
+void TestCloudStore::signatureVersion4Checked()
+{
+    // The server checks version 4 signatures as S3 does.
+    QFETCH(QString, region);
+    QFETCH(QByteArray, secret);
+    QFETCH(bool, expired);
+    QFETCH(int, status);
+    QVERIFY(direct()->putObject(Account + QStringLiteral("/v4.txt"), Bucket, "v4", false));
+    configureCloud(m_server.port(), 5000, securityText(secret));
+    Utils::appSettings().setValue(QStringLiteral("cloudSignature"), QStringLiteral("v4"));
+    Utils::appSettings().setValue(QStringLiteral("cloudRegion"), region);
+    if (expired)
+        QAmazonConnection::setClock(&expiredClock);
+    QString error;
+    QByteArray data;
+    QCOMPARE(Utils::readCloudFile(QStringLiteral("v4.txt"), &data, &error), status);
+}
+
+void TestCloudStore::faultsFail_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("expected");
+    const QString moved = QStringLiteral("The bucket lives at another endpoint: s3.eu-west-1.amazonaws.com (region "
+                                         "eu-west-1)\nAsk your administrator to set cloudHost to it.");
+    for (const QString &operation : { QStringLiteral("upload"), QStringLiteral("delete"), QStringLiteral("list"),
+             QStringLiteral("delete folder"), QStringLiteral("read") }) {
+        QTest::newRow(qPrintable(QStringLiteral("301 ") + operation))
+            << int(FaultProxy::MovedPermanently) << operation << moved;
+        QTest::newRow(qPrintable(QStringLiteral("307 ") + operation))
+            << int(FaultProxy::TemporaryRedirect) << operation << moved;
+    }
+    QTest::newRow("301 modification time") << int(FaultProxy::MovedPermanently) << QStringLiteral("modified")
+                                           << QStringLiteral("The bucket lives at another endpoint (region eu-west-1)");
+    const QString incomplete = QStringLiteral("The cloud server sent 50000 of 100000 bytes: the data is incomplete.");
+    QTest::newRow("body cut short") << int(FaultProxy::ChunkedShort) << QStringLiteral("read") << incomplete;
+    QTest::newRow("body cut short, to a file")
+        << int(FaultProxy::ChunkedShort) << QStringLiteral("read file") << incomplete;
+    QTest::newRow("length too small") << int(FaultProxy::ShortLength) << QStringLiteral("read with time") << incomplete;
+    QTest::newRow("listing cut short") << int(FaultProxy::BrokenListing) << QStringLiteral("list")
+                                       << QStringLiteral("The list of cloud files could not be read: ");
+    QTest::newRow("listing cut short, delete folder")
+        << int(FaultProxy::BrokenListing) << QStringLiteral("delete folder")
+        << QStringLiteral("The list of cloud files could not be read: ");
+}
+
+void TestCloudStore::faultsFail()
+{
+    // Nothing that did not happen is reported as uploaded, deleted, listed or read.
+    QFETCH(int, fault);
+    QFETCH(QString, operation);
+    QFETCH(QString, expected);
+    QByteArray object(100000, Qt::Uninitialized);
+    for (int i = 0; i < object.size(); ++i)
+        object[i] = char(i * 7 % 251);
+    auto connection = direct();
+    const QString key = Account + QStringLiteral("/faults/a.zip");
+    QVERIFY(connection->putObject(key, Bucket, object, false));
+
+    FaultProxy proxy(m_server.port(), FaultProxy::Fault(fault));
+    QVERIFY(proxy.isListening());
+    configureCloud(proxy.serverPort());
+
+    QString error;
+    QByteArray data;
+    QDateTime modified;
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    if (operation == QLatin1String("upload")) {
+        QVERIFY(!Utils::uploadData("new", QStringLiteral("faults/new.txt"), &error));
+        QVERIFY(error.startsWith(QLatin1String("Upload Failed ")));
+    } else if (operation == QLatin1String("delete")) {
+        QVERIFY(!Utils::deleteCloudFile(QStringLiteral("faults/a.zip"), &error));
+    } else if (operation == QLatin1String("list")) {
+        QVERIFY(Utils::cloudFileList(QStringLiteral("faults"), &error).isEmpty());
+    } else if (operation == QLatin1String("delete folder")) {
+        QVERIFY(!Utils::deleteCloudFolder(QStringLiteral("faults/"), &error));
+    } else if (operation == QLatin1String("modified")) {
+        QVERIFY(!Utils::cloudFileModified(QStringLiteral("faults/a.zip"), &error, &modified));
+    } else if (operation == QLatin1String("read file")) {
+        QVERIFY(Utils::readCloudFile(QStringLiteral("faults/a.zip"), &file, &error) != 0);
+    } else {
+        QVERIFY(Utils::readCloudFile(QStringLiteral("faults/a.zip"), &data, &error,
+                    operation == QLatin1String("read with time") ? &modified : nullptr)
+            != 0);
+        QVERIFY(data.isEmpty());
+    }
+    QVERIFY2(error.contains(expected), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1String("Signature")), qPrintable(error));
+
+    // The server holds what it held.
+    QCOMPARE(connection->getObject(Bucket, key)->readAll(), object);
+    QVERIFY(!connection->getLastModified(Bucket, Account + QStringLiteral("/faults/new.txt")).isValid());
 }
 
 void TestCloudStore::readOtherAccount()
@@ -541,12 +803,17 @@ void TestCloudStore::deleteFolderStopsAtFirstFailure()
 {
     QString error;
     QVERIFY(Utils::uploadData("a", QStringLiteral("xfer/7/a"), &error));
-    QVERIFY(putUnsignableKey(Account + QStringLiteral("/xfer/7/b c")));
+    QVERIFY(Utils::uploadData("b", QStringLiteral("xfer/7/b c"), &error));
     QVERIFY(Utils::uploadData("d", QStringLiteral("xfer/7/d"), &error));
     QVERIFY(Utils::uploadData("deeper", QStringLiteral("xfer/7/deeper/e"), &error));
     QCOMPARE(Utils::cloudFileList(QStringLiteral("xfer/7"), &error).size(), 3);
 
+    // The listing and the first delete go through; the second delete is refused.
+    s_clockCalls = 0;
+    s_validRequests = 2;
+    QAmazonConnection::setClock(&expiresAfterSomeRequests);
     QVERIFY(!Utils::deleteCloudFolder(QStringLiteral("xfer/7/"), &error));
+    QAmazonConnection::setClock(nullptr);
     QVERIFY2(error.contains(QLatin1String("Forbidden")), qPrintable(error));
     QCOMPARE(Utils::cloudFileList(QStringLiteral("xfer/7"), &error),
         (QStringList { Account + QStringLiteral("/xfer/7/b c"), Account + QStringLiteral("/xfer/7/d") }));
@@ -706,6 +973,23 @@ void TestCloudStore::serverNeverAnswers()
     // allowed from the first byte of a body to the start of the reply.
     QVERIFY(!Utils::uploadData(QByteArray(32 * 1024 * 1024, 'x'), QStringLiteral("big.zip"), &error));
     QCOMPARE(error, QStringLiteral("Upload Failed No response from the cloud server for 3.6 seconds."));
+}
+
+void TestCloudStore::uploadStalledAfterBody()
+{
+    // A server that takes the whole body and then says nothing is given up on after about the
+    // time-out, not after the longer silence allowed while the body is still being sent.
+    SilentServer silent(true);
+    QVERIFY(silent.isListening());
+    configureCloud(silent.serverPort(), 300);
+    QString error;
+    QVERIFY(!Utils::uploadData(QByteArray(2 * 1024 * 1024, 'x'), QStringLiteral("big.zip"), &error));
+    QCOMPARE(silent.received() > 2 * 1024 * 1024, true);
+    const QRegularExpression text(
+        QStringLiteral("^Upload Failed No response from the cloud server for ([0-9.]+) seconds.$"));
+    const QRegularExpressionMatch match = text.match(error);
+    QVERIFY2(match.hasMatch(), qPrintable(error));
+    QVERIFY2(match.captured(1).toDouble() < 1.0, qPrintable(error));
 }
 
 void TestCloudStore::slowTransferKeepsGoing()

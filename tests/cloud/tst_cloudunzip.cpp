@@ -1,7 +1,10 @@
-// Unpacking an archive from the cloud into a local folder: the old content goes only for an
-// archive that opened and whose every entry stays inside the folder.
+// Unpacking an archive from the cloud into a local folder: the old content is replaced only by an
+// archive whose every entry stays inside the folder, keeps to the size limits, unpacks and
+// checks out; on any failure the old folder stays exactly as it was.
 
 #include "testmain.h"
+
+#include <functional>
 
 #include "app/utils.h"
 #include "cloud/cloudstore.h"
@@ -37,6 +40,32 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// Sets a little-endian field of every central directory record (and, with a local offset, of
+// every local header) of an archive.
+void patch(QByteArray *bytes, int centralOffset, int localOffset, quint32 value, int size)
+{
+    const auto set = [&](const char *signature, int offset) {
+        for (int at = bytes->indexOf(signature); at >= 0; at = bytes->indexOf(signature, at + 4)) {
+            for (int i = 0; i < size; ++i)
+                (*bytes)[at + offset + i] = char(value >> (8 * i) & 0xff);
+        }
+    };
+    set("PK\x01\x02", centralOffset);
+    if (localOffset >= 0)
+        set("PK\x03\x04", localOffset);
+}
+
+bool rewrite(const QString &path, const std::function<void(QByteArray *)> &change)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    change(&bytes);
+    file.seek(0);
+    return file.write(bytes) == bytes.size();
+}
+
 QStringList filesUnder(const QString &folder)
 {
     QStringList files;
@@ -57,10 +86,14 @@ private slots:
     void unreadableArchive();
     void entriesOutsideRefused_data();
     void entriesOutsideRefused();
-    void damagedEntry();
+    void failureLeavesFolderAsItWas_data();
+    void failureLeavesFolderAsItWas();
     void dangerousDestination();
 
 private:
+    // The destination holds what init() put there, and nothing was left beside it.
+    void verifyUntouched();
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_destination;
 };
@@ -87,11 +120,12 @@ void TestCloudUnzip::replacesContent()
     QVERIFY(writeZip(zip,
         { { QStringLiteral("values.cfg"), "new values" }, { QStringLiteral("Templates/"), QByteArray() },
             { QStringLiteral("Templates/quote.html"), "<html>quote</html>" },
-            { QStringLiteral("empty.ini"), QByteArray() }, { QStringLiteral("a/b/c/deep.txt"), "deep" } }));
+            { QStringLiteral("empty.ini"), QByteArray() }, { QStringLiteral("a/b/c/deep.txt"), "deep" },
+            { QStringLiteral("Docs\\worksheet.html"), "<html>worksheet</html>" } }));
     QVERIFY2(Utils::unzipCloudData(zip, m_destination), qPrintable(Utils::lastError()));
     QCOMPARE(filesUnder(m_destination),
-        (QStringList { QStringLiteral("Templates/quote.html"), QStringLiteral("a/b/c/deep.txt"),
-            QStringLiteral("empty.ini"), QStringLiteral("values.cfg") }));
+        (QStringList { QStringLiteral("Docs/worksheet.html"), QStringLiteral("Templates/quote.html"),
+            QStringLiteral("a/b/c/deep.txt"), QStringLiteral("empty.ini"), QStringLiteral("values.cfg") }));
     QCOMPARE(readFile(m_destination + QStringLiteral("/values.cfg")), QByteArray("new values"));
     QCOMPARE(readFile(m_destination + QStringLiteral("/Templates/quote.html")), QByteArray("<html>quote</html>"));
     QCOMPARE(readFile(m_destination + QStringLiteral("/empty.ini")), QByteArray());
@@ -128,6 +162,7 @@ void TestCloudUnzip::entriesOutsideRefused_data()
     QTest::newRow("absolute") << QStringLiteral("/tmp/evil.txt");
     QTest::newRow("backslash parent") << QStringLiteral("..\\evil.txt");
     QTest::newRow("drive") << QStringLiteral("C:/evil.txt");
+    QTest::newRow("parent with a blank") << QStringLiteral("Templates/.. /.. /evil.txt");
 }
 
 void TestCloudUnzip::entriesOutsideRefused()
@@ -138,33 +173,63 @@ void TestCloudUnzip::entriesOutsideRefused()
     QVERIFY(!Utils::unzipCloudData(zip, m_destination));
     QVERIFY(Utils::lastError().contains(name));
     // Nothing removed, nothing written.
-    QCOMPARE(filesUnder(m_destination), (QStringList { QStringLiteral(".hidden"), QStringLiteral("old/values.cfg") }));
+    verifyUntouched();
     QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/dest/evil.txt")));
     QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/evil.txt")));
 }
 
-void TestCloudUnzip::damagedEntry()
+void TestCloudUnzip::verifyUntouched()
 {
-    // An entry whose stored data no longer matches its checksum is reported, the others are
-    // still written.
-    const QString zip = m_dir->path() + QStringLiteral("/damaged.zip");
-    QVERIFY(writeZip(
-        zip, { { QStringLiteral("good.txt"), "good" }, { QStringLiteral("bad.txt"), QByteArray(4000, 'b') } }));
-    QFile file(zip);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    const int second = bytes.indexOf("PK\x03\x04", 4);
-    QVERIFY(second > 0);
-    const int data = second + 30 + int(qstrlen("bad.txt")) + 2;
-    bytes[data] = char(bytes.at(data) ^ 0x55);
-    file.seek(0);
-    file.write(bytes);
-    file.close();
+    QCOMPARE(filesUnder(m_destination), (QStringList { QStringLiteral(".hidden"), QStringLiteral("old/values.cfg") }));
+    QCOMPARE(readFile(m_destination + QStringLiteral("/old/values.cfg")), QByteArray("old values"));
+    QCOMPARE(
+        QDir(m_dir->path() + QStringLiteral("/dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("Cfg") });
+}
 
-    QVERIFY(!Utils::unzipCloudData(zip, m_destination));
-    QVERIFY2(
-        Utils::lastError().startsWith(QLatin1String("Invalid data from the cloud: ")), qPrintable(Utils::lastError()));
-    QCOMPARE(readFile(m_destination + QStringLiteral("/good.txt")), QByteArray("good"));
+void TestCloudUnzip::failureLeavesFolderAsItWas_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("error");
+    const QString invalid = QStringLiteral("Invalid data from the cloud: ");
+    QTest::newRow("checksum fails") << QStringLiteral("crc") << invalid;
+    QTest::newRow("unknown method") << QStringLiteral("method") << invalid;
+    QTest::newRow("claims less than it holds") << QStringLiteral("smaller") << invalid;
+    QTest::newRow("a file where a folder belongs")
+        << QStringLiteral("clash") << QStringLiteral("Failed to create local data: ");
+    QTest::newRow("claims 2 GiB") << QStringLiteral("huge") << invalid + QStringLiteral("it claims 2048 MB");
+    QTest::newRow("absurd compression") << QStringLiteral("zeros") << invalid + QStringLiteral("it claims 40 MB");
+    QTest::newRow("cancelled") << QStringLiteral("cancel") << QStringLiteral("Unpacking the cloud data was cancelled.");
+}
+
+void TestCloudUnzip::failureLeavesFolderAsItWas()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, error);
+    const QString zip = m_dir->path() + QStringLiteral("/UlvoCfg.zip");
+    Entries entries { { QStringLiteral("good.txt"), "good" }, { QStringLiteral("bad.txt"), QByteArray(4000, 'b') } };
+    if (fault == QLatin1String("clash"))
+        entries.append({ QStringLiteral("good.txt/inside.txt"), "clash" });
+    if (fault == QLatin1String("zeros"))
+        entries.append({ QStringLiteral("zeros.bin"), QByteArray(40 * 1024 * 1024, '\0') });
+    QVERIFY(writeZip(zip, entries));
+    QVERIFY(rewrite(zip, [&](QByteArray *bytes) {
+        if (fault == QLatin1String("crc")) {
+            const int data = bytes->indexOf("bad.txt") + int(qstrlen("bad.txt")) + 2;
+            (*bytes)[data] = char(bytes->at(data) ^ 0x55);
+        } else if (fault == QLatin1String("method")) {
+            patch(bytes, 10, 8, 99, 2);
+        } else if (fault == QLatin1String("smaller")) {
+            patch(bytes, 24, 22, 2, 4);
+        } else if (fault == QLatin1String("huge")) {
+            patch(bytes, 24, -1, 1024u * 1024 * 1024, 4);
+        }
+    }));
+
+    const ZipProgress stop = [](quint64, quint64) { return false; };
+    QVERIFY(!Utils::unzipCloudData(zip, m_destination, fault == QLatin1String("cancel") ? stop : ZipProgress()));
+    QVERIFY2(Utils::lastError().startsWith(error), qPrintable(Utils::lastError()));
+    verifyUntouched();
 }
 
 void TestCloudUnzip::dangerousDestination()

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include <algorithm>
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -134,6 +136,9 @@ private slots:
     void otherToolsReadOurArchives();
     void extractsInfoZipArchives();
     void removeFilesStopsAtFirstFailure();
+    void limits_data();
+    void limits();
+    void progressAndCancel();
 };
 
 void TestZipUtils::packsDepthFirstInNameOrder_data()
@@ -352,6 +357,10 @@ void TestZipUtils::entryNameRule_data()
     QTest::newRow("drive") << QStringLiteral("C:/x.csv") << false;
     QTest::newRow("drive relative") << QStringLiteral("c:x.csv") << false;
     QTest::newRow("backslash") << QStringLiteral("..\\x.csv") << false;
+    // Older Windows tools separate folders with "\\".
+    QTest::newRow("backslash folders") << QStringLiteral("Products\\Win\\Prices\\Band 2.csv") << true;
+    QTest::newRow("backslash drive") << QStringLiteral("C:\\x.csv") << false;
+    QTest::newRow("backslash share") << QStringLiteral("\\\\server\\share\\x.csv") << false;
     QTest::newRow("three dots") << QStringLiteral(".../x.csv") << false;
     QTest::newRow("dots and blanks") << QStringLiteral("a/. ./x.csv") << false;
     QTest::newRow("parent with blank") << QStringLiteral("a/.. /x.csv") << false;
@@ -393,8 +402,8 @@ void TestZipUtils::refusesEntriesLeavingTarget()
 
     QVERIFY(ZipUtils::extractFolder(archive, target).isEmpty());
 
-    // The file written before the bad entry was removed; the folder made for it stays.
-    QCOMPARE(treeOf(sandbox), (names({ "outside/", "target/", "target/first/" })));
+    // Every name is checked before anything is written.
+    QCOMPARE(treeOf(sandbox), (names({ "outside/" })));
 }
 
 void TestZipUtils::rejectsDamagedArchives_data()
@@ -523,6 +532,82 @@ void TestZipUtils::removeFilesStopsAtFirstFailure()
     QVERIFY(!QFile::exists(a));
     QVERIFY(QFile::exists(c));
     QVERIFY(ZipUtils::removeFiles({ c }));
+}
+
+void TestZipUtils::limits_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<quint32>("claimedEach"); // 0: what the entries hold
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("ordinary") << randomBytes(256 * 1024) << quint32(0) << true;
+    // Repetitive data compresses well; below the floor the ratio does not count.
+    QTest::newRow("small and repetitive") << QByteArray(8 * 1024 * 1024, ',') << quint32(0) << true;
+    QTest::newRow("zeros at a ratio of a thousand") << QByteArray(40 * 1024 * 1024, '\0') << quint32(0) << false;
+    QTest::newRow("claims beyond the total") << randomBytes(1024) << quint32(600u * 1024 * 1024) << false;
+}
+
+void TestZipUtils::limits()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(quint32, claimedEach);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    const QString archive = dir.path() + QStringLiteral("/a.zip");
+    QVERIFY(craftArchive(archive, { { QStringLiteral("one.csv"), content }, { QStringLiteral("two.csv"), content } }));
+    if (claimedEach != 0) {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        for (int at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4)) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + 24 + i] = char(claimedEach >> (8 * i) & 0xff);
+        }
+        file.seek(0);
+        file.write(bytes);
+    }
+    if (!accepted)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused archive ")));
+    const ZipContents contents = ZipUtils::inspect(archive);
+    QCOMPARE(contents.status, accepted ? ZipContents::Ok : ZipContents::BeyondLimits);
+    QCOMPARE(contents.names, names({ "one.csv", "two.csv" }));
+    if (!accepted)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused archive ")));
+    const QString target = dir.path() + QStringLiteral("/target");
+    QCOMPARE(ZipUtils::extractFolder(archive, target).size(), accepted ? 2 : 0);
+    QCOMPARE(filesOf(target), accepted ? names({ "one.csv", "two.csv" }) : QStringList());
+}
+
+void TestZipUtils::progressAndCancel()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.path() + QStringLiteral("/a.zip");
+    const QByteArray content = randomBytes(3 * 1024 * 1024 + 17);
+    QVERIFY(craftArchive(archive,
+        { { QStringLiteral("a.bin"), content }, { QStringLiteral("sub/b.bin"), content },
+            { QStringLiteral("c.txt"), "c" } }));
+    const ZipContents contents = ZipUtils::inspect(archive);
+    QCOMPARE(contents.claimed, quint64(2 * content.size() + 1));
+
+    // Reported from the start, growing, within the claimed total.
+    QVector<quint64> reports;
+    const ZipExtraction done = ZipUtils::extract(
+        archive, contents, dir.path() + QStringLiteral("/all"), [&](quint64 written, quint64 total) {
+            reports.append(written);
+            return total == contents.claimed;
+        });
+    QCOMPARE(done.status, ZipExtraction::Done);
+    QCOMPARE(done.written.size(), 3);
+    QVERIFY(reports.size() >= 6);
+    QCOMPARE(reports.first(), quint64(0));
+    QVERIFY(std::is_sorted(reports.cbegin(), reports.cend()) && reports.last() <= contents.claimed);
+
+    // Stopped part-way: nothing stays.
+    int calls = 0;
+    const QString target = dir.path() + QStringLiteral("/cancelled");
+    const ZipExtraction cancelled
+        = ZipUtils::extract(archive, contents, target, [&](quint64, quint64) { return ++calls < 5; });
+    QCOMPARE(cancelled.status, ZipExtraction::Cancelled);
+    QCOMPARE(filesOf(target), QStringList());
 }
 
 ULVO_TEST_MAIN(TestZipUtils)

@@ -18,6 +18,7 @@ private slots:
     void selection_data();
     void selection();
     void settingsComeFromTheOpenAccount();
+    void foldersBeforeFiles();
     void neverPacksAnEarlierFileInTheCatalogue();
     void failedExportKeepsPreviousFile();
 };
@@ -114,6 +115,25 @@ void TestCatalogueExport::settingsComeFromTheOpenAccount()
     QuaZipFile entry(&zip);
     QVERIFY(entry.open(QIODevice::ReadOnly));
     QVERIFY(entry.readAll().contains("mine@example.com"));
+}
+
+void TestCatalogueExport::foldersBeforeFiles()
+{
+    // At every level a folder's subfolders (with their content) come before its files.
+    TestWorkspace ws;
+    QVERIFY(ws.isValid());
+    makeTree(ws.accountFolder(),
+        names({ "Products/zz notes.txt", "Products/Roller/prod.ini", "Products/Roller/Prices/Band A.csv",
+            "Cfg/values.cfg" }));
+    QTemporaryDir out;
+    const QString file = out.path() + QStringLiteral("/order.ulz");
+    QString error;
+    QVERIFY(CatalogueExport::writeCatalogueFile(file, CatalogueExport::Selection(), &error));
+    QuaZip zip(file);
+    QVERIFY(zip.open(QuaZip::mdUnzip));
+    QCOMPARE(zip.getFileNameList(),
+        names({ "Cfg/", "Cfg/values.cfg", "Products/", "Products/Roller/", "Products/Roller/Prices/",
+            "Products/Roller/Prices/Band A.csv", "Products/Roller/prod.ini", "Products/zz notes.txt", "account.ini" }));
 }
 
 void TestCatalogueExport::neverPacksAnEarlierFileInTheCatalogue()

@@ -11,6 +11,7 @@
 #include "exchangefixture.h"
 
 #include <QCheckBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QStorageInfo>
@@ -140,6 +141,7 @@ private slots:
     void refusedFiles();
     void infoZipArchives_data();
     void infoZipArchives();
+    void cancelWhileUnpacking();
 };
 
 void TestImportDialog::treeShowsTablesOnly()
@@ -369,7 +371,7 @@ void TestImportDialog::settingsImport_data()
                                    << false;
     QTest::newRow("settings naming no account")
         << QString() << true << int(Interaction::Yes) << QStringLiteral("Import Settings Failed")
-        << QStringLiteral("The import settings are for the account \nYour account is retailer@example.com\nImport "
+        << QStringLiteral("The import settings do not name an account.\nYour account is retailer@example.com\nImport "
                           "failed")
         << false;
     QTest::newRow("no settings in the file") << QString() << false << int(Interaction::Yes) << QStringLiteral("Ulvo")
@@ -424,7 +426,8 @@ void TestImportDialog::refusedFiles_data()
     QTest::newRow("truncated") << QStringLiteral("truncated") << QString() << quint32(0);
     QTest::newRow("corrupt data") << QStringLiteral("corrupt") << QString() << quint32(0);
     QTest::newRow("claims a huge size") << QStringLiteral("huge") << QString() << quint32(0);
-    QTest::newRow("claims more than the disk holds") << QStringLiteral("too large") << QString() << quint32(0);
+    QTest::newRow("claims more than a catalogue holds") << QStringLiteral("too large") << QString() << quint32(0);
+    QTest::newRow("absurd compression ratio") << QStringLiteral("ratio") << QString() << quint32(0);
     QTest::newRow("no entries") << QStringLiteral("empty") << QString() << quint32(0);
     QTest::newRow("parent folder") << QStringLiteral("crafted") << QStringLiteral("../evil.csv") << quint32(0100644);
     QTest::newRow("climbing out of Products")
@@ -483,8 +486,9 @@ void TestImportDialog::refusedFiles()
             bytes.truncate(bytes.size() / 2);
         } else if (kind == QLatin1String("corrupt")) {
             bytes[dataStart + 1000] = char(bytes.at(dataStart + 1000) ^ 0x55);
-        } else if (kind == QLatin1String("huge")) {
-            const quint32 claimed = 0xfffffff0u;
+        } else if (kind == QLatin1String("huge") || kind == QLatin1String("ratio")) {
+            // 64 KiB of data that would unpack to almost 4 GiB, or to 20 MiB.
+            const quint32 claimed = kind == QLatin1String("huge") ? 0xfffffff0u : 20u * 1024 * 1024;
             for (int i = 0; i < 4; ++i)
                 bytes[central + 24 + i] = char(claimed >> (8 * i) & 0xff);
         }
@@ -497,8 +501,8 @@ void TestImportDialog::refusedFiles()
     if (kind == QLatin1String("crafted"))
         QTest::ignoreMessage(
             QtWarningMsg, QRegularExpression(QStringLiteral("^Refused catalogue file .* with the entry ")));
-    if (kind == QLatin1String("too large"))
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Catalogue file .* claims ")));
+    if (kind == QLatin1String("too large") || kind == QLatin1String("huge") || kind == QLatin1String("ratio"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused archive .* claiming ")));
     {
         DlgImportData dialog(nullptr, QDir::toNativeSeparators(file));
         QCOMPARE(ui.messages().size(), 1);
@@ -508,10 +512,8 @@ void TestImportDialog::refusedFiles()
         const QString expected = QStringLiteral("Unable to uncompress:") + QDir::toNativeSeparators(file);
         if (kind == QLatin1String("crafted"))
             QCOMPARE(shown.text, expected + QStringLiteral("\nIt is not a valid catalogue file."));
-        else if (kind == QLatin1String("too large"))
-            QCOMPARE(shown.text, expected + QStringLiteral("\nThere is not enough free space to unpack it."));
-        else if (kind == QLatin1String("huge"))
-            QVERIFY2(shown.text.startsWith(expected), qPrintable(shown.text));
+        else if (kind == QLatin1String("too large") || kind == QLatin1String("huge") || kind == QLatin1String("ratio"))
+            QCOMPARE(shown.text, expected + QStringLiteral("\nIt claims more data than a catalogue file can hold."));
         else
             QCOMPARE(shown.text, expected);
         QCOMPARE(treeOfDialog(dialog)->topLevelItemCount(), 0);
@@ -528,14 +530,16 @@ void TestImportDialog::refusedFiles()
 
 void TestImportDialog::infoZipArchives_data()
 {
-    QTest::addColumn<bool>("wrapped");
-    QTest::newRow("zip run inside the account folder") << false;
-    QTest::newRow("zip run on the account folder") << true;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("zip run inside the account folder") << QStringLiteral("inside");
+    QTest::newRow("zip run on the account folder") << QStringLiteral("wrapped");
+    // An older Windows tool writes "Products\\Win\\Prices\\Band 2.csv".
+    QTest::newRow("names with backslashes") << QStringLiteral("backslashes");
 }
 
 void TestImportDialog::infoZipArchives()
 {
-    QFETCH(bool, wrapped);
+    QFETCH(QString, kind);
     const QString zipTool = QStandardPaths::findExecutable(QStringLiteral("zip"));
     if (zipTool.isEmpty())
         QSKIP("zip is not installed");
@@ -545,11 +549,18 @@ void TestImportDialog::infoZipArchives()
     makeTree(account, prefixed(QStringLiteral("Products/"), rollerFiles()) + names({ "Cfg/values.cfg" }));
     writeFile(account + QStringLiteral("/account.ini"), "[General]\naccount=retailer@example.com\n");
     const QString file = sandbox->path() + QStringLiteral("/byhand.ulz");
-    if (wrapped)
+    if (kind == QLatin1String("wrapped")) {
         QVERIFY(run(
             zipTool, { QStringLiteral("-r"), QStringLiteral("-q"), file, QStringLiteral("Shop") }, sandbox->path()));
-    else
+    } else if (kind == QLatin1String("inside")) {
         QVERIFY(run(zipTool, { QStringLiteral("-r"), QStringLiteral("-q"), file, QStringLiteral(".") }, account));
+    } else {
+        QVector<CraftedEntry> entries;
+        for (const QString &path : filesOf(account))
+            entries.append({ QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')),
+                readAll(account + QLatin1Char('/') + path) });
+        QVERIFY(craftArchive(file, entries));
+    }
 
     // The same folder as our own export packs it offers the same tree.
     const QString ours = sandbox->path() + QStringLiteral("/ours.ulz");
@@ -576,6 +587,45 @@ void TestImportDialog::infoZipArchives()
         QCOMPARE(readAll(ws->productFolder() + path), content(QStringLiteral("Products/") + path));
     // Its settings were made for this account and are taken on Yes.
     QCOMPARE(readAll(ws->cfgFolder() + QStringLiteral("values.cfg")), content(QStringLiteral("Cfg/values.cfg")));
+}
+
+void TestImportDialog::cancelWhileUnpacking()
+{
+    // A large file shows a progress box while it is unpacked; its Cancel stops the unpacking,
+    // leaves nothing behind, shows no message and closes the dialog.
+    const QString source = sandbox->path() + QStringLiteral("/big");
+    writeFile(source + QStringLiteral("/Products/Roller/Prices/Band A.csv"), "1,2\n");
+    for (int i = 0; i < 3; ++i)
+        writeFile(source + QStringLiteral("/Products/Roller/Prices/Big%1.csv").arg(i), randomBytes(8 * 1024 * 1024));
+    const QString file = sandbox->path() + QStringLiteral("/big.ulz");
+    QVERIFY(ZipUtils::compressFolder(file, source, true));
+    const QString temporary = sandbox->path() + QStringLiteral("/tmp");
+    TemporaryLocation location(temporary);
+
+    ScriptedInteraction ui;
+    int boxes = 0;
+    QTimer clicker;
+    clicker.setInterval(5);
+    connect(&clicker, &QTimer::timeout, this, [&boxes]() {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            auto *box = qobject_cast<QProgressDialog *>(window);
+            if (box && box->objectName() == QLatin1String("unpackProgress") && box->isVisible()
+                && !box->wasCanceled()) {
+                ++boxes;
+                QTest::mouseClick(box->findChild<QPushButton *>(), Qt::LeftButton);
+            }
+        }
+    });
+    clicker.start();
+    DlgImportData dialog(nullptr, file);
+    clicker.stop();
+    QCOMPARE(boxes, 1);
+    QSignalSpy closed(&dialog, &QDialog::rejected);
+    QVERIFY(ui.messages().isEmpty());
+    QCOMPARE(treeOfDialog(dialog)->topLevelItemCount(), 0);
+    QCOMPARE(treeOf(temporary), QStringList());
+    QTRY_COMPARE(closed.count(), 1);
 }
 
 ULVO_GUI_TEST_MAIN(TestImportDialog)
