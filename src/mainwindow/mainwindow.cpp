@@ -5,13 +5,14 @@
 #include "app/utils.h"
 #include "app/windowgeometry.h"
 #include "app/workspace.h"
-#include "mainwindow/catalogueactions.h"
-#include "mainwindow/inputdialogs.h"
+#include "dialogs/inputdialogs.h"
 #include "mainwindow/productmeasuresetc.h"
 #include "pricing/dlgaddpricetable.h"
 #include "pricing/dlgsections.h"
+#include "pricing/olderformat.h"
 #include "pricing/pricingrule.h"
 #include "storage/catalogue.h"
+#include "storage/catalogueactions.h"
 #include "storage/cataloguesettings.h"
 #include "storage/csvfile.h"
 #include "tables/doublespinbox.h"
@@ -285,7 +286,12 @@ void MainWindow::checkForV2Data()
     if (scan.mask <= 0)
         return;
     qDebug() << "Converting V2 to V3 data. convertMask= " << scan.mask;
-    Catalogue::current().convertOlderData(scan.mask);
+    const QList<OlderFormat::Failure> failures = OlderFormat::convert(Catalogue::current()).failures();
+    for (const OlderFormat::Failure &failure : failures) {
+        if (failure.reason == OlderFormat::Failure::WriteFailed)
+            Interaction::critical(
+                nullptr, tr("Error"), Utils::writeFailedText(failure.path, failure.errorText, failure.errorCode));
+    }
 }
 
 void MainWindow::loadVatRate()

@@ -3,6 +3,7 @@
 #include "app/interaction.h"
 #include "app/utils.h"
 #include "app/windowgeometry.h"
+#include "dialogs/inputdialogs.h"
 #include "pricing/newpricetable.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
@@ -18,17 +19,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
 const QString kGeometryGroup = QStringLiteral("addptabledlg");
-
-// Letters, digits, "_", "-", space, "&" and ",", at most 220 of them: a name that can be a file
-// name on every system.
-const QString kNamePattern = QStringLiteral("[\\w\\d\\- \\&\\,]{0,220}");
 } // namespace
 
 DlgAddPriceTable::DlgAddPriceTable(const QString &product, QWidget *parent)
@@ -70,8 +65,7 @@ DlgAddPriceTable::DlgAddPriceTable(const QString &product, QWidget *parent)
     name_le->setToolTip(tr("Type the new price band or price table name."));
     name_le->setPlaceholderText(tr("Type the new price band or price table name."));
     name_le->setMaxLength(220);
-    name_le->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(kNamePattern, QRegularExpression::UseUnicodePropertiesOption), name_le));
+    name_le->setValidator(nameValidator(name_le));
 
     priceKind_gb->setTitle(tr("Will the price data be copied from trade prices or retail prices?"));
     m_kindGroup->addButton(rbTrade);

@@ -1,12 +1,8 @@
 #include "storage/catalogue.h"
 
-#include "app/interaction.h"
 #include "app/utils.h"
 #include "app/workspace.h"
-#include "pricing/pricingrule.h"
 #include "storage/cataloguesettings.h"
-#include "storage/csvfile.h"
-#include "storage/pricegridfile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -291,77 +287,4 @@ Catalogue::V3Scan Catalogue::scanV3Settings(const QString &accountFolder)
     }
     scan.mask = scan.tables.isEmpty() ? 0 : 2;
     return scan;
-}
-
-bool Catalogue::convertOlderData(int mask) const
-{
-    if ((mask & 2) == 0)
-        return true;
-    bool ok = true;
-    const QStringList productNames = products();
-    for (const QString &product : productNames) {
-        const QString settingsFile = priceSettingsFile(product);
-        if (!QFileInfo::exists(settingsFile))
-            continue;
-        qDebug().noquote() << "convertToRetailPrices" << settingsFile;
-        qDebug().noquote() << "prices_dir" << pricesFolder(product);
-        if (!convertProductPrices(product))
-            ok = false;
-    }
-    return ok;
-}
-
-bool Catalogue::convertProductPrices(const QString &product) const
-{
-    bool ok = true;
-    PriceSettings settings(priceSettingsFile(product));
-    const SectionLimits limits = settings.sectionLimits();
-    const QStringList bandNames = bands(product);
-    for (const QString &band : bandNames) {
-        if (band == kInfo)
-            continue;
-        // The band's prices as the older version showed them: retail, no other change, no
-        // VAT, no rounding, only the change of each cell's section.
-        Pricing::GridPricing pricing;
-        pricing.trade = false;
-        pricing.applyVat = false;
-        const bool hasChanges = settings.hasOlderSectionChanges(band);
-        if (hasChanges)
-            pricing.sectionChanges = settings.olderSectionChanges(band);
-
-        const QString path = bandFile(product, band);
-        PriceGrid grid;
-        if (!PriceGridFile::read(path, &grid)) {
-            qDebug().noquote() << "saveRetailData: Failed to read " << path;
-            continue;
-        }
-        const PriceGridPass pass(pricing, limits, grid.widths, grid.drops, 0.0);
-        const QString text
-            = PriceGridFile::format(grid.widths, grid.drops, [&grid, &pass](int row, int column, double *value) {
-                  if (row >= grid.prices.size() || column >= grid.prices.at(row).size())
-                      return false;
-                  *value = pass.displayedPrice(row, column, grid.prices.at(row).at(column));
-                  return true;
-              });
-        QString error;
-        int code = 0;
-        if (!CsvFile::writeText(path, text, &error, &code)) {
-            // The settings keep the changes, so nothing is lost and the next start tries again.
-            Interaction::critical(nullptr, tr("Error"), Utils::writeFailedText(path, error, code));
-            ok = false;
-            continue;
-        }
-        if (hasChanges) {
-            settings.removeOlderSectionChanges(band);
-            if (!settings.sync())
-                ok = false;
-        }
-    }
-
-    const QStringList groups = settings.bandGroups();
-    for (const QString &band : groups) {
-        if (!QFileInfo::exists(bandFile(product, band)))
-            qDebug().noquote() << "removing band " << PriceSettings::bandGroup(band) << "as file does not exist";
-    }
-    return ok;
 }

@@ -2,7 +2,7 @@
 
 #include "app/interaction.h"
 #include "app/utils.h"
-#include "mainwindow/inputdialogs.h"
+#include "dialogs/inputdialogs.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
 #include "storage/csvfile.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/inputdialogs.h"
+#include "dialogs/inputdialogs.h"
 #include "scriptedinteraction.h"
 #include "tables/extraspricetablesform.h"
 #include "tables/pricetablemodel.h"

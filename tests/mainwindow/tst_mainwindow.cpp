@@ -1,5 +1,5 @@
 // Drives the real main window with clicks and keys over a temporary catalogue.
-#include "mainwindow/inputdialogs.h"
+#include "dialogs/inputdialogs.h"
 #include "mainwindow/mainwindow.h"
 #include "scriptedinteraction.h"
 #include "storage/catalogue.h"

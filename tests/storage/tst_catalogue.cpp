@@ -1,7 +1,7 @@
 #include "testmain.h"
 
 #include "app/workspace.h"
-#include "scriptedinteraction.h"
+#include "pricing/olderformat.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
 #include "testworkspace.h"
@@ -390,12 +390,17 @@ void TestCatalogue::olderDataConversion()
 
     const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::dataFolder());
     QCOMPARE(scan.mask, 2);
-    ScriptedInteraction interaction;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
     QTest::ignoreMessage(QtDebugMsg, "removing band  band_Gone as file does not exist");
-    QVERIFY(Catalogue(Utils::dataFolder() + QStringLiteral("Products")).convertOlderData(scan.mask));
-    QVERIFY(interaction.messages().isEmpty());
+    QList<int> progress;
+    const OlderFormat::Result result = OlderFormat::convert(Catalogue(Utils::dataFolder() + QStringLiteral("Products")),
+        [&progress](int done, int total, const QString &) { progress << done << total; });
+    QVERIFY(result.ok());
+    QCOMPARE(result.products.size(), 1);
+    QCOMPARE(result.products.constFirst().product, QStringLiteral("Roller"));
+    QCOMPARE(result.products.constFirst().converted, (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
+    QCOMPARE(progress, (QList<int> { 0, 1, 1, 1 }));
 
     QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")),
         QByteArray(",1000,2500,4000\n1000,110.00,120.00,130.00\n3000,130.00,130.00,0.00\n"));
@@ -426,15 +431,19 @@ void TestCatalogue::olderDataConversionWriteFailure()
     writeIni(QStringLiteral("Roller/Prices/setting.ini"),
         { { QStringLiteral("band_Stuck/section_1/change"), 10 }, { QStringLiteral("band_Ok/section_1/change"), 10 } });
 
-    ScriptedInteraction interaction;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
-    QVERIFY(!Catalogue::current().convertOlderData(2));
+    const OlderFormat::Result result = OlderFormat::convert(Catalogue::current());
+    QVERIFY(!result.ok());
 
-    QCOMPARE(interaction.messages().size(), 1);
-    QCOMPARE(interaction.lastMessage().kind, Interaction::Kind::Critical);
-    QCOMPARE(interaction.lastMessage().title, QStringLiteral("Error"));
-    QVERIFY(interaction.lastMessage().text.startsWith(QStringLiteral("Failed to write file: ") + products()));
+    // The one band that failed is reported with the reason the user is shown.
+    const QList<OlderFormat::Failure> failures = result.failures();
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.constFirst().band, QStringLiteral("Stuck"));
+    QCOMPARE(failures.constFirst().reason, OlderFormat::Failure::WriteFailed);
+    QCOMPARE(failures.constFirst().path, products() + QStringLiteral("Roller/Prices/Stuck.csv"));
+    QVERIFY(!failures.constFirst().errorText.isEmpty());
+    QCOMPARE(result.products.constFirst().converted, QStringList { QStringLiteral("Ok") });
     // The band that could not be written keeps its changes for the next attempt; the other is done.
     const QSettings ini(products() + QStringLiteral("Roller/Prices/setting.ini"), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("band_Stuck/section_1/change")).toInt(), 10);

@@ -1,4 +1,4 @@
-#include "mainwindow/inputdialogs.h"
+#include "dialogs/inputdialogs.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -18,17 +18,17 @@ QDialogButtonBox *addButtons(QDialog *dialog, QVBoxLayout *layout)
     layout->addWidget(buttons);
     return buttons;
 }
-
-QValidator *nameValidator(QObject *parent)
-{
-    return new QRegularExpressionValidator(
-        QRegularExpression(nameValidatorPattern(), QRegularExpression::UseUnicodePropertiesOption), parent);
-}
 } // namespace
 
 QString nameValidatorPattern()
 {
     return QStringLiteral("[\\w\\d\\- \\&\\,]{0,220}");
+}
+
+QValidator *nameValidator(QObject *parent)
+{
+    return new QRegularExpressionValidator(
+        QRegularExpression(nameValidatorPattern(), QRegularExpression::UseUnicodePropertiesOption), parent);
 }
 
 GetInputStringDialog::GetInputStringDialog(

@@ -1,4 +1,4 @@
-#include "mainwindow/catalogueactions.h"
+#include "storage/catalogueactions.h"
 
 #include "storage/cataloguesettings.h"
 #include "storage/csvfile.h"

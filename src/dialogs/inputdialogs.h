@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTextEdit;
+class QValidator;
 
 // The small text input dialogs used to name products, price tables, range sets, extras groups
 // and extras price tables, and to edit multi-line values. They are run through
@@ -14,6 +15,8 @@ class QTextEdit;
 // Letters, digits, "_", "-", blank, "&" and ",": a name typed here becomes a folder or file name,
 // so path separators and dots cannot be typed.
 QString nameValidatorPattern();
+// A validator that accepts what nameValidatorPattern() allows; owned by parent.
+QValidator *nameValidator(QObject *parent);
 
 class GetInputStringDialog : public QDialog
 {
