@@ -29,8 +29,11 @@ int runApplication(int argc, char *argv[])
     else
         Interaction::install(&recording);
 
-    if (!Utils::openWorkspace())
+    QString error;
+    if (!Utils::openWorkspace(&error)) {
+        Interaction::critical(nullptr, QStringLiteral("Ulvo"), error, Interaction::Ok);
         return -3;
+    }
 
     LogRotate log(102400, QDir(Utils::rootFolder()).filePath(QStringLiteral("logs")), QStringLiteral("diag"), 2);
     LogRotate::installMessageHandler(&log);

@@ -1,6 +1,5 @@
 #include "app/workspace.h"
 
-#include "app/interaction.h"
 #include "app/utils.h"
 
 #include <QCoreApplication>
@@ -67,7 +66,7 @@ QStringList makePath(const QString &path)
 
 namespace Utils {
 
-bool openWorkspace()
+bool openWorkspace(QString *errorText)
 {
     WorkspaceState &s = state();
     s.accountSettings.reset();
@@ -154,11 +153,12 @@ bool openWorkspace()
     for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
         QDir().rmdir(*it);
 
-    Interaction::critical(nullptr, QStringLiteral("Ulvo"),
-        QCoreApplication::translate("Workspace", "Unable to open account.\nFolder does not exist: ") + s.dataFolder
+    if (errorText) {
+        *errorText = QCoreApplication::translate("Workspace", "Unable to open account.\nFolder does not exist: ")
+            + s.dataFolder
             + QCoreApplication::translate(
-                "Workspace", "\n\n Re-run the installer or selecte a valid folder on re-starting"),
-        Interaction::Ok);
+                "Workspace", "\n\n Re-run the installer or selecte a valid folder on re-starting");
+    }
     settings.remove(QStringLiteral("DataFolder"));
     settings.remove(QStringLiteral("accountName"));
     settings.remove(QStringLiteral("rootFolder"));
@@ -216,12 +216,12 @@ QString logFolder()
     return QDir(state().rootFolder).filePath(QStringLiteral("logs"));
 }
 
-QString accountFolder(const QString &accountName)
+QString accountFolder(const QString &accountName, QString *errorText)
 {
     const QString ini = QDir(rootFolder()).filePath(accountName + QStringLiteral("/account.ini"));
     if (!QFileInfo::exists(ini)) {
-        Interaction::critical(
-            nullptr, QStringLiteral("Ulvo"), QCoreApplication::translate("Workspace", "File does not exist: ") + ini);
+        if (errorText)
+            *errorText = QCoreApplication::translate("Workspace", "File does not exist: ") + ini;
         return QString();
     }
     QSettings settings(ini, QSettings::IniFormat);

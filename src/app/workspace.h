@@ -10,9 +10,9 @@ class QSettings;
 namespace Utils {
 
 // Opens the workspace from the application settings. Returns false when the account folder does
-// not exist: the user has then been told, the location keys are removed from the application
-// settings, and the caller must end the process with exit status -3.
-bool openWorkspace();
+// not exist: the location keys are then removed from the application settings, errorText gets
+// the text to show the user, and the caller must end the process with exit status -3.
+bool openWorkspace(QString *errorText = nullptr);
 
 // The application settings (per-user native store of the organisation and application). The
 // object is created afresh by openWorkspace() and lives until the next call.
@@ -29,8 +29,9 @@ QString account(); // the account's e-mail identity ("account" in account.ini)
 QString logFolder(); // "logs" inside the root folder
 
 // Folder of the account with the given name inside the root folder, taken from the
-// "productFolder" of its account.ini; empty (after telling the user) when it has none.
-QString accountFolder(const QString &accountName);
+// "productFolder" of its account.ini; empty when it has no account.ini (errorText then gets the
+// text to show the user).
+QString accountFolder(const QString &accountName, QString *errorText = nullptr);
 
 // Drops the process-wide settings objects (tests and shutdown).
 void closeWorkspace();

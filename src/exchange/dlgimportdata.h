@@ -34,6 +34,8 @@ public slots:
 
 private:
     void fillTree();
+    // Offers the file's settings after an import: refused for another account, else asked.
+    void offerSettings();
 
     std::unique_ptr<CatalogueImport> m_import;
 

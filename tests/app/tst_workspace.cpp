@@ -1,5 +1,4 @@
 #include "app/workspace.h"
-#include "scriptedinteraction.h"
 #include "testmain.h"
 #include "testworkspace.h"
 
@@ -95,14 +94,11 @@ private slots:
         const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         const bool appDataExisted = QFileInfo::exists(appData);
 
-        ScriptedInteraction ui;
-        QVERIFY(!Utils::openWorkspace());
-        QCOMPARE(ui.messages().size(), 1);
-        const Interaction::Message box = ui.lastMessage();
-        QCOMPARE(box.kind, Interaction::Kind::Critical);
-        QCOMPARE(box.title, QStringLiteral("Ulvo"));
+        // Start-up shows the text in a critical box titled "Ulvo" (see the start-up test).
+        QString error;
+        QVERIFY(!Utils::openWorkspace(&error));
         const QString expectedFolder = withKeys ? ws.accountFolder() : appData + QStringLiteral("/UlvoData/");
-        QCOMPARE(box.text,
+        QCOMPARE(error,
             QStringLiteral("Unable to open account.\nFolder does not exist: ") + expectedFolder
                 + QStringLiteral("\n\n Re-run the installer or selecte a valid folder on re-starting"));
         QSettings settings;
@@ -120,9 +116,9 @@ private slots:
     {
         TestWorkspace ws;
         QCOMPARE(Utils::accountFolder(QStringLiteral("TestAccount")), ws.accountFolder());
-        ScriptedInteraction ui;
-        QVERIFY(Utils::accountFolder(QStringLiteral("Nobody")).isEmpty());
-        QVERIFY(ui.lastMessage().text.startsWith(QStringLiteral("File does not exist: ")));
+        QString error;
+        QVERIFY(Utils::accountFolder(QStringLiteral("Nobody"), &error).isEmpty());
+        QVERIFY(error.startsWith(QStringLiteral("File does not exist: ")));
     }
 };
 
