@@ -1,5 +1,6 @@
 #include "app/utils.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -45,26 +46,48 @@ QString writeFailedText(const QString &path, const QString &reason, int errorCod
     return tr("Failed to write file: %1.\nReason: %2.\nError code: %3.").arg(path, reason).arg(errorCode);
 }
 
-bool writeFileAtomic(const QString &path, const QByteArray &data, QString *errorText)
+bool saveToFile(const QString &path, QIODevice &source, QString *errorText, int *errorCode)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The reason is taken before cancelWriting(), which replaces it with its own.
+    auto fail = [errorText, errorCode](const QString &reason, int code) {
         if (errorText)
-            *errorText = file.errorString();
+            *errorText = reason;
+        if (errorCode)
+            *errorCode = code;
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString(), int(file.error()));
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof buffer);
+        if (n < 0) {
+            const auto *sourceFile = qobject_cast<const QFileDevice *>(&source);
+            fail(source.errorString(), sourceFile ? int(sourceFile->error()) : int(QFileDevice::ReadError));
+            file.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (file.write(buffer, n) != n) {
+            fail(file.errorString(), int(file.error()));
+            file.cancelWriting();
+            return false;
+        }
     }
-    if (file.write(data) != data.size()) {
-        if (errorText)
-            *errorText = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
+    // Without commit() the temporary file is discarded and the old file stays as it was.
+    if (!file.commit())
+        return fail(file.errorString(), int(file.error()));
     return true;
+}
+
+bool saveToFile(const QString &path, const QByteArray &data, QString *errorText, int *errorCode)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return saveToFile(path, buffer, errorText, errorCode);
 }
 
 std::filesystem::path nativePath(const QString &path)
@@ -147,35 +170,8 @@ bool copyFileAtomic(const QString &source, const QString &destination, QString *
             *errorText = in.errorString();
         return false;
     }
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (errorText)
-            *errorText = out.errorString();
+    if (!saveToFile(destination, in, errorText))
         return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            if (errorText)
-                *errorText = in.errorString();
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n) {
-            if (errorText)
-                *errorText = out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        if (errorText)
-            *errorText = out.errorString();
-        return false;
-    }
     QFile(destination).setPermissions(in.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     return true;
 }
@@ -313,7 +309,7 @@ bool replaceInFile(const QString &path, const QString &before, const QString &af
     // The new text replaces the old one whole, so a shorter result leaves nothing of the old
     // text behind.
     QString error;
-    if (!writeFileAtomic(path, text.toLocal8Bit(), &error)) {
+    if (!saveToFile(path, text.toLocal8Bit(), &error)) {
         qCritical() << "Failed to write" << path << error;
         return false;
     }

@@ -24,10 +24,16 @@ bool copyFileToFolder(const QString &file, const QString &folder);
 // Replaces the destination with a copy of the source.
 bool replaceFile(const QString &source, const QString &destination);
 
-// Writes bytes to a file as a whole: the data goes to a temporary file that is renamed over the
-// old one only when everything was written, so a crash or a full disk leaves the old file whole.
-bool writeFileAtomic(const QString &path, const QByteArray &data, QString *errorText = nullptr);
-// Copies a file the same way (the destination is replaced only by a complete copy).
+// The one way the program saves a file: the content goes to a temporary file beside it, which
+// is flushed to the disk and renamed over the old file only when everything was written
+// (QSaveFile), so a crash, a full disk or a failed write leaves the old file whole. The folder
+// must exist. On failure returns false with the reason in errorText and the file error number
+// (QFileDevice::FileError) in errorCode.
+bool saveToFile(const QString &path, const QByteArray &data, QString *errorText = nullptr, int *errorCode = nullptr);
+// The same with the content read from an open device to its end, block by block (a copy).
+bool saveToFile(const QString &path, QIODevice &source, QString *errorText = nullptr, int *errorCode = nullptr);
+// Copies a file with saveToFile (the destination is replaced only by a complete copy) and gives
+// the copy the source's permissions, readable and writable by the owner.
 bool copyFileAtomic(const QString &source, const QString &destination, QString *errorText = nullptr);
 
 // The file system's own form of a path, for std::filesystem.

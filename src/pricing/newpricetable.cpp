@@ -1,12 +1,13 @@
 #include "pricing/newpricetable.h"
 
+#include "app/utils.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace {
@@ -65,18 +66,9 @@ CreateResult createTableFile(
     if (QFileInfo::exists(path))
         return CreateResult::Exists;
     QDir().mkpath(pricesFolder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (errorText)
-            *errorText = file.errorString();
-        return CreateResult::CreateFailed;
-    }
-    if (file.write(content) != content.size() || !file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        file.cancelWriting();
-        return CreateResult::WriteFailed;
-    }
+    int code = 0;
+    if (!Utils::saveToFile(path, content, errorText, &code))
+        return code == QFileDevice::OpenError ? CreateResult::CreateFailed : CreateResult::WriteFailed;
     return CreateResult::Created;
 }
 

@@ -1,8 +1,11 @@
 #include "app/utils.h"
 #include "testmain.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QSettings>
 
 namespace {
@@ -19,6 +22,33 @@ QByteArray read(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
+
+// A source that gives some bytes and then fails, as a disk or network read can.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 goodBytes)
+        : m_left(goodBytes)
+    {
+        open(QIODevice::ReadOnly);
+        setErrorString(QStringLiteral("read failed on purpose"));
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_left <= 0)
+            return -1;
+        const qint64 n = qMin(maxSize, m_left);
+        std::fill(data, data + n, 'x');
+        m_left -= n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 m_left;
+};
 } // namespace
 
 class TestUtils : public QObject
@@ -55,6 +85,30 @@ private slots:
 
         QVERIFY(!Utils::copyFolder(dir.path() + QStringLiteral("/none"), dst, true));
         QCOMPARE(Utils::lastError(), QStringLiteral("Folder does not exist: ") + dir.path() + QStringLiteral("/none"));
+    }
+
+    void saveToFileReplacesWholeOrNotAtAll()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/table.csv");
+        QVERIFY(Utils::saveToFile(path, "first"));
+        QVERIFY(Utils::saveToFile(path, "second, longer"));
+        QCOMPARE(read(path), QByteArray("second, longer"));
+
+        // A source that fails part-way leaves the old file as it was and no temporary file.
+        FailingDevice failing(100000);
+        QString error;
+        int code = 0;
+        QVERIFY(!Utils::saveToFile(path, failing, &error, &code));
+        QCOMPARE(error, QStringLiteral("read failed on purpose"));
+        QCOMPARE(code, int(QFileDevice::ReadError));
+        QCOMPARE(read(path), QByteArray("second, longer"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("table.csv") });
+
+        // A folder that does not exist: nothing can be opened.
+        QVERIFY(!Utils::saveToFile(dir.path() + QStringLiteral("/none/table.csv"), "x", &error, &code));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(code, int(QFileDevice::OpenError));
     }
 
     void copyAndReplaceFiles()
