@@ -17,10 +17,11 @@ QString &lastErrorText()
     return text;
 }
 
-QString tr(const char *text)
+// The translation context of the texts of these helpers.
+struct UtilsText
 {
-    return QCoreApplication::translate("Utils", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(Utils)
+};
 } // namespace
 
 namespace Utils {
@@ -43,7 +44,7 @@ QString withTrailingSlash(const QString &path)
 
 QString writeFailedText(const QString &path, const QString &reason, int errorCode)
 {
-    return tr("Failed to write file: %1.\nReason: %2.\nError code: %3.").arg(path, reason).arg(errorCode);
+    return UtilsText::tr("Failed to write file: %1.\nReason: %2.\nError code: %3.").arg(path, reason).arg(errorCode);
 }
 
 bool saveToFile(const QString &path, QIODevice &source, QString *errorText, int *errorCode)
@@ -181,11 +182,11 @@ bool copyFolder(const QString &source, const QString &destination, bool overwrit
     setLastError(QString());
     QDir sourceDir(source);
     if (!sourceDir.exists()) {
-        setLastError(tr("Folder does not exist: ") + source);
+        setLastError(UtilsText::tr("Folder does not exist: ") + source);
         return false;
     }
     if (!QDir().mkpath(destination)) {
-        setLastError(tr("Failed to create path ") + destination);
+        setLastError(UtilsText::tr("Failed to create path ") + destination);
         qWarning().noquote() << lastError();
         return false;
     }
@@ -196,7 +197,7 @@ bool copyFolder(const QString &source, const QString &destination, bool overwrit
             continue;
         const QString to = QDir(destination).filePath(folder);
         if (!QDir().mkpath(to)) {
-            setLastError(tr("Failed to create path ") + to);
+            setLastError(UtilsText::tr("Failed to create path ") + to);
             qWarning().noquote() << lastError();
             return false;
         }
@@ -210,7 +211,7 @@ bool copyFolder(const QString &source, const QString &destination, bool overwrit
     for (const QString &name : files) {
         const QString target = into + name;
         if (QFileInfo::exists(target) && !overwrite) {
-            const QString error = tr("Destination file exists");
+            const QString error = UtilsText::tr("Destination file exists");
             qDebug() << name << "copy error" << error;
             setLastError(error);
             return false;

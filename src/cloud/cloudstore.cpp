@@ -17,10 +17,11 @@ namespace {
 // The program's own cipher key; the mobile app deciphers the users' records with the same one.
 constexpr quint64 DefaultCipherKey = Q_UINT64_C(0x4E8D2C71A3F95B06);
 
-QString tr(const char *text)
+// The translation context of the cloud store's texts.
+struct CloudStoreText
 {
-    return QCoreApplication::translate("CloudStore", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(CloudStore)
+};
 
 void clear(QString *error)
 {
@@ -53,7 +54,7 @@ bool openCloud(CloudAccess *access, QString *error)
     QByteArray secretKey;
     QString ignored;
     if (!Utils::readSecurityData(&access->bucket, &accessKeyId, &secretKey, &ignored)) {
-        setError(error, tr("Invalid security data"));
+        setError(error, CloudStoreText::tr("Invalid security data"));
         return false;
     }
     access->connection = std::make_unique<QAmazonConnection>(accessKeyId, secretKey);
@@ -75,11 +76,12 @@ QString accountKey(const QString &account, const QString &name)
 
 QString uploadFailedText(const QString &lastError)
 {
-    QString text = tr("Upload Failed ");
+    QString text = CloudStoreText::tr("Upload Failed ");
     if (lastError.contains(QLatin1String("not found")))
-        text += QLatin1Char('\n') + tr("\nCheck your internet connection.");
+        text += QLatin1Char('\n') + CloudStoreText::tr("\nCheck your internet connection.");
     else if (lastError.contains(QLatin1String("Forbidden")))
-        text += QLatin1Char('\n') + tr("Check your PC date & time is correct.\n(Server replied Forbidden.)");
+        text += QLatin1Char('\n')
+            + CloudStoreText::tr("Check your PC date & time is correct.\n(Server replied Forbidden.)");
     else
         text += lastError;
     return text;
@@ -132,9 +134,9 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
             const QString lastError = access.connection->lastError();
             qDebug() << "replyError" << lastError;
             if (reportsNotFound(lastError))
-                setError(error, tr("The account or product data was not found."));
+                setError(error, CloudStoreText::tr("The account or product data was not found."));
             else if (lastError.isEmpty())
-                setError(error, tr("Failed to read data from the cloud"));
+                setError(error, CloudStoreText::tr("Failed to read data from the cloud"));
             else
                 setError(error, lastError);
             return -1;
@@ -156,9 +158,9 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
         qDebug() << "replyError" << code;
         QString text;
         if (code == QNetworkReply::HostNotFoundError)
-            text = tr("Failed to connect: Do you have an internet connection?");
+            text = CloudStoreText::tr("Failed to connect: Do you have an internet connection?");
         else if (reportsNotFound(reply->errorString()))
-            text = tr("Failed to find your account or data in the cloud.");
+            text = CloudStoreText::tr("Failed to find your account or data in the cloud.");
         else
             text = access.connection->replyErrorText(reply);
         text += QStringLiteral(" (%1)").arg(code);
@@ -170,7 +172,7 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
         = sink.device ? !sink.device->isSequential() && sink.device->pos() == start : sink.bytes->isEmpty();
     if (empty) {
         qCritical() << "No data when reading cloud file" << key;
-        setError(error, tr("Failed to read data from the cloud"));
+        setError(error, CloudStoreText::tr("Failed to read data from the cloud"));
         return -1;
     }
     return 0;
@@ -181,8 +183,9 @@ namespace Utils {
 
 QString accountMissingText()
 {
-    return tr("No account is set up.\nAn account e-mail address is needed before data can be sent to your "
-              "mobile users.");
+    return CloudStoreText::tr(
+        "No account is set up.\nAn account e-mail address is needed before data can be sent to your "
+        "mobile users.");
 }
 
 quint64 cloudCipherKey()
@@ -205,7 +208,7 @@ bool readSecurityData(QString *bucket, QByteArray *accessKeyId, QByteArray *secr
     const QByteArray text = appSettings().value(QStringLiteral("cloudSecurityData")).toString().trimmed().toLatin1();
     if (text.isEmpty()) {
         qCritical() << "readEncData: no security data is installed (setting cloudSecurityData)";
-        setError(error, tr("Invalid security data"));
+        setError(error, CloudStoreText::tr("Invalid security data"));
         return false;
     }
     const QByteArray::FromBase64Result decoded
@@ -214,14 +217,14 @@ bool readSecurityData(QString *bucket, QByteArray *accessKeyId, QByteArray *secr
     QString decryptError;
     if (!decoded || !decryptData(decoded.decoded, &plain, &decryptError)) {
         if (!decoded)
-            decryptError = tr("Invalid security data");
+            decryptError = CloudStoreText::tr("Invalid security data");
         qCritical() << "readEncData" << decryptError;
         setError(error, decryptError);
         return false;
     }
     const QList<QByteArray> fields = plain.split(',');
     if (fields.size() != 3) {
-        setError(error, tr("Invalid security data"));
+        setError(error, CloudStoreText::tr("Invalid security data"));
         return false;
     }
     *bucket = QString::fromUtf8(fields.at(0)).replace(QLatin1Char('.'), QLatin1Char('-'));
@@ -249,7 +252,8 @@ bool decryptData(const QByteArray &cipherText, QByteArray *plain, QString *error
     DataCipher cipher = cloudCipher(cloudCipherKey());
     *plain = cipher.decrypt(cipherText);
     if (plain->isEmpty()) {
-        setError(error, tr("Security file decrype failure: ") + QString::number(int(cipher.lastError())));
+        setError(
+            error, CloudStoreText::tr("Security file decrype failure: ") + QString::number(int(cipher.lastError())));
         return false;
     }
     return true;
@@ -301,9 +305,9 @@ bool cloudFileModified(const QString &name, QString *error, QDateTime *modified)
         const QString lastError = access.connection->lastError();
         qDebug() << "replyError" << lastError;
         if (reportsNotFound(lastError))
-            setError(error, tr("The account or data was not found."));
+            setError(error, CloudStoreText::tr("The account or data was not found."));
         else if (lastError.isEmpty())
-            setError(error, tr("Failed to read data from the cloud"));
+            setError(error, CloudStoreText::tr("Failed to read data from the cloud"));
         else
             setError(error, lastError);
         return false;
@@ -351,7 +355,7 @@ bool uploadFile(const QString &localPath, const QString &name, QString *error, b
     if (!file.open(QIODevice::ReadOnly)) {
         qCritical() << "upload" << file.errorString();
         // Unlike a silent failure, the user learns which file could not be read.
-        setError(error, tr("Upload Failed ") + file.errorString() + QStringLiteral(": ") + localPath);
+        setError(error, CloudStoreText::tr("Upload Failed ") + file.errorString() + QStringLiteral(": ") + localPath);
         return false;
     }
     qDebug() << "Upload cloud filename:" << localPath;
@@ -382,7 +386,7 @@ bool uploadEncrypted(const QByteArray &plain, const QString &name, QString *erro
         return false;
     const QByteArray cipher = encryptData(plain);
     if (cipher.isEmpty()) {
-        setError(error, tr("Failed to write encrypted data"));
+        setError(error, CloudStoreText::tr("Failed to write encrypted data"));
         return false;
     }
     return uploadData(cipher.toBase64(), name, error);
@@ -404,7 +408,7 @@ bool deleteCloudFolder(const QString &subFolder, QString *error)
     // one without the closing "/" every key that merely begins with it.
     if (subFolder.isEmpty() || !subFolder.endsWith(QLatin1Char('/')) || subFolder.startsWith(QLatin1Char('/'))) {
         qWarning() << "deleteCloudFolder: refused folder name" << subFolder;
-        setError(error, tr("Invalid cloud folder: %1").arg(subFolder));
+        setError(error, CloudStoreText::tr("Invalid cloud folder: %1").arg(subFolder));
         return false;
     }
     CloudAccess access;
