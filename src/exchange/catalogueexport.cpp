@@ -3,6 +3,7 @@
 #include "app/utils.h"
 #include "app/workspace.h"
 #include "exchange/ziputils.h"
+#include "storage/catalogue.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -24,7 +25,6 @@ namespace {
 const QString kExportDir = QStringLiteral("exportDir");
 const QString kProductsOnly = QStringLiteral("exportProductsOnly");
 const QString kExportSettings = QStringLiteral("exportSettings");
-const QString kPriceSettingsFile = QStringLiteral("setting.ini");
 
 QString compressFailedText()
 {
@@ -138,7 +138,7 @@ bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, cons
             const QString folder = products + QLatin1Char('/') + name;
             QStringList exclusions = ownName(folder);
             if (selection.excludePriceChanges)
-                exclusions << kPriceSettingsFile;
+                exclusions << Catalogue::settingsFileName();
             ok = ZipUtils::compressSubFolder(&zip, folder, productsRoot, true, exclusions);
         }
 

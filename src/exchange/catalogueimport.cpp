@@ -3,6 +3,7 @@
 #include "app/utils.h"
 #include "app/workspace.h"
 #include "exchange/ziputils.h"
+#include "storage/catalogue.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -24,8 +25,6 @@
 namespace {
 
 const QString kProductsPrefix = QStringLiteral("Products/");
-const QString kPriceSettingsFile = QStringLiteral("setting.ini");
-const QString kProductIni = QStringLiteral("prod.ini");
 const QString kPercentChanges = QStringLiteral("import/pcntChanges");
 
 // An item path names a place inside the file's "Products/" folder: relative, no "." or ".."
@@ -264,8 +263,8 @@ CatalogueImport::ItemResult CatalogueImport::importItems(
         if (entry.endsWith(QLatin1Char('/'))) {
             // A folder: its product settings and price settings come along; its tables are items
             // of their own.
-            if (QFileInfo(source + kProductIni).isFile())
-                work.append(entry + kProductIni);
+            if (QFileInfo(source + Catalogue::productIniFileName()).isFile())
+                work.append(entry + Catalogue::productIniFileName());
             if (!QFileInfo(destination).isDir() && !QDir().mkpath(destination)) {
                 result.failures.append(
                     { title, tr("Failed to create :") + QFileInfo(destination.chopped(1)).fileName() });
@@ -275,8 +274,8 @@ CatalogueImport::ItemResult CatalogueImport::importItems(
             if (!excludePriceChanges
                 && (entry.contains(QLatin1String("/Prices/")) || entry.endsWith(QLatin1String("/Extras/")))) {
                 const QString settings = entry.endsWith(QLatin1String("/Extras/"))
-                    ? entry + QStringLiteral("Prices/") + kPriceSettingsFile
-                    : entry + kPriceSettingsFile;
+                    ? entry + QStringLiteral("Prices/") + Catalogue::settingsFileName()
+                    : entry + Catalogue::settingsFileName();
                 if (QFileInfo(sourceOf(settings)).isFile() && !containsIgnoringCase(work, settings))
                     work.append(settings);
             }

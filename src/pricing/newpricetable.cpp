@@ -16,11 +16,6 @@ QString shortest(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-QString settingsFileOf(const QString &pricesFolder)
-{
-    return QDir(pricesFolder).filePath(QStringLiteral("setting.ini"));
-}
-
 // Keys of the Prices settings file that the settings class has no single setter for.
 const QString kTradeKey = QStringLiteral("all_bands/trade");
 const QString kSqmKey = QStringLiteral("sqm");
@@ -46,17 +41,19 @@ QString squareMetreText(const SquareMetreTable &table)
     return Catalogue::sqmHeader() + QStringLiteral("\nPrice,%1,0").arg(shortest(table.price));
 }
 
+QString settingsFile(const QString &pricesFolder)
+{
+    return QDir(pricesFolder).filePath(Catalogue::settingsFileName());
+}
+
 bool isFirstTable(const QString &pricesFolder)
 {
-    return !QFileInfo::exists(settingsFileOf(pricesFolder)) || Catalogue::tableNames(pricesFolder).isEmpty();
+    return !QFileInfo::exists(settingsFile(pricesFolder)) || Catalogue::tableNames(pricesFolder).isEmpty();
 }
 
 QString tableFile(const QString &pricesFolder, const QString &name)
 {
-    QString folder = pricesFolder;
-    while (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return QStringLiteral("%1/%2.csv").arg(folder, name);
+    return Catalogue::tableFile(pricesFolder, name);
 }
 
 CreateResult createTableFile(
@@ -74,7 +71,7 @@ CreateResult createTableFile(
 
 bool saveTableSettings(const QString &pricesFolder, bool writeTrade, bool trade, bool squareMetre, QString *errorText)
 {
-    PriceSettings settings(settingsFileOf(pricesFolder));
+    PriceSettings settings(settingsFile(pricesFolder));
     if (writeTrade)
         settings.settings().setValue(kTradeKey, trade);
     if (squareMetre)

@@ -54,12 +54,12 @@ QString Catalogue::pricesFolder(const QString &product) const
 
 QString Catalogue::bandFile(const QString &product, const QString &band) const
 {
-    return pricesFolder(product) + band + QStringLiteral(".csv");
+    return tableFile(pricesFolder(product), band);
 }
 
 QString Catalogue::priceSettingsFile(const QString &product) const
 {
-    return pricesFolder(product) + QStringLiteral("setting.ini");
+    return pricesFolder(product) + settingsFileName();
 }
 
 QString Catalogue::rangesFolder(const QString &product) const
@@ -69,7 +69,7 @@ QString Catalogue::rangesFolder(const QString &product) const
 
 QString Catalogue::rangeFile(const QString &product, const QString &rangeSet) const
 {
-    return rangesFolder(product) + rangeSet + QStringLiteral(".csv");
+    return tableFile(rangesFolder(product), rangeSet);
 }
 
 QString Catalogue::extrasFolder(const QString &product) const
@@ -79,12 +79,12 @@ QString Catalogue::extrasFolder(const QString &product) const
 
 QString Catalogue::extrasGroupFile(const QString &product, const QString &group) const
 {
-    return extrasFolder(product) + group + QStringLiteral(".csv");
+    return tableFile(extrasFolder(product), group);
 }
 
 QString Catalogue::groupIndexFile(const QString &product) const
 {
-    return extrasFolder(product) + kInfo + QStringLiteral(".csv");
+    return tableFile(extrasFolder(product), kInfo);
 }
 
 QString Catalogue::extrasPricesFolder(const QString &product) const
@@ -94,17 +94,32 @@ QString Catalogue::extrasPricesFolder(const QString &product) const
 
 QString Catalogue::extrasPriceTableFile(const QString &product, const QString &table) const
 {
-    return extrasPricesFolder(product) + table + QStringLiteral(".csv");
+    return tableFile(extrasPricesFolder(product), table);
 }
 
 QString Catalogue::extrasPriceSettingsFile(const QString &product) const
 {
-    return extrasPricesFolder(product) + QStringLiteral("setting.ini");
+    return extrasPricesFolder(product) + settingsFileName();
 }
 
 QString Catalogue::productIniFile(const QString &product) const
 {
-    return productPath(product) + QStringLiteral("prod.ini");
+    return productPath(product) + productIniFileName();
+}
+
+QString Catalogue::settingsFileName()
+{
+    return QStringLiteral("setting.ini");
+}
+
+QString Catalogue::productIniFileName()
+{
+    return QStringLiteral("prod.ini");
+}
+
+QString Catalogue::tableFile(const QString &folder, const QString &name)
+{
+    return Utils::withTrailingSlash(folder) + name + QStringLiteral(".csv");
 }
 
 QStringList Catalogue::products() const
@@ -260,7 +275,7 @@ Catalogue::V3Scan Catalogue::scanV3Settings(const QString &accountFolder)
         PriceSettings settings(file);
         const QStringList bandNames = settings.bandGroups();
         for (const QString &band : bandNames) {
-            const QString bandPath = pricesFolder.absoluteFilePath() + QLatin1Char('/') + band + QStringLiteral(".csv");
+            const QString bandPath = tableFile(pricesFolder.absoluteFilePath(), band);
             if (!QFileInfo::exists(bandPath)) {
                 qDebug().noquote() << "Removing price band in settings for missing price file" << bandPath;
                 continue;

@@ -46,6 +46,12 @@ public:
     QString extrasPriceSettingsFile(const QString &product) const;
     QString productIniFile(const QString &product) const;
 
+    // The names the layout gives files inside a product's folders.
+    static QString settingsFileName(); // "setting.ini", in "Prices/" and "Extras/Prices/"
+    static QString productIniFileName(); // "prod.ini"
+    // A table of a folder: <folder>/<name>.csv.
+    static QString tableFile(const QString &folder, const QString &name);
+
     // Listings, ordered by name ignoring case.
     QStringList products() const;
     QStringList bands(const QString &product) const;

@@ -1,6 +1,7 @@
 #include "storage/productmeasures.h"
 
 #include "app/utils.h"
+#include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,7 @@ QString ProductMeasures::iniFileOf(const QString &productFolder)
 {
     if (productFolder.isEmpty())
         return QString();
-    return Utils::withTrailingSlash(productFolder) + QStringLiteral("prod.ini");
+    return Utils::withTrailingSlash(productFolder) + Catalogue::productIniFileName();
 }
 
 QStringList ProductMeasures::measures() const

@@ -199,7 +199,7 @@ void ExtrasPriceTablesForm::showTable(const QString &name)
     if (name.isEmpty() || m_folder.isEmpty())
         return;
 
-    const QString file = m_folder + name + QStringLiteral(".csv");
+    const QString file = Catalogue::tableFile(m_folder, name);
     // The extras tables have no sections: the product name given to the model is not a product
     // with price settings of its own.
     auto *model = new PriceTableModel(this, m_product + QStringLiteral("/Extras/Prices"));
@@ -284,7 +284,7 @@ bool ExtrasPriceTablesForm::createPriceTable(const QString &name, bool overwrite
             this, tr("Error"), tr("\"%1\" cannot be used as the name of an Extras Price Table.\n%2").arg(name, reason));
         return false;
     }
-    const QString file = m_folder + name + QStringLiteral(".csv");
+    const QString file = Catalogue::tableFile(m_folder, name);
     if (QFileInfo::exists(file) && !overwrite) {
         Interaction::critical(this, tr("Error"), alreadyExistsText());
         return false;
@@ -338,8 +338,8 @@ void ExtrasPriceTablesForm::editPriceTableName()
             tr("\"%1\" cannot be used as the name of an Extras Price Table.\n%2").arg(newName, reason));
         return;
     }
-    const QString oldFile = m_folder + oldName + QStringLiteral(".csv");
-    const QString newFile = m_folder + newName + QStringLiteral(".csv");
+    const QString oldFile = Catalogue::tableFile(m_folder, oldName);
+    const QString newFile = Catalogue::tableFile(m_folder, newName);
     // A change of letter case only names the same file on some systems; that rename is allowed.
     if (QFileInfo::exists(newFile) && oldName.compare(newName, Qt::CaseInsensitive) != 0) {
         Interaction::critical(this, tr("Error"), alreadyExistsText());
@@ -379,7 +379,7 @@ void ExtrasPriceTablesForm::removePriceTable()
                 .arg(name))
         != Interaction::Yes)
         return;
-    const QString file = m_folder + name + QStringLiteral(".csv");
+    const QString file = Catalogue::tableFile(m_folder, name);
     if (!QFile::remove(file)) {
         qCritical().noquote() << "Failed to remove" << file;
         Interaction::critical(this, tr("Error"), tr("Failed to remove extras price table:") + QLatin1Char(' ') + name);
