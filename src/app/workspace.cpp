@@ -82,11 +82,10 @@ bool openWorkspace(QString *errorText)
 
     QString root = settings.value(QStringLiteral("rootFolder")).toString();
     if (root.isEmpty()) {
+        root = rootFolderFromSettings(settings);
         if (!legacy.isEmpty()) {
             accountName = lastFolderName(legacy);
-            root = parentFolder(legacy);
         } else {
-            root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
             legacy = QDir(root).absoluteFilePath(QStringLiteral("UlvoData"));
             accountName = QStringLiteral("UlvoData");
         }
@@ -164,6 +163,17 @@ bool openWorkspace(QString *errorText)
     settings.remove(QStringLiteral("rootFolder"));
     settings.sync();
     return false;
+}
+
+QString rootFolderFromSettings(const QSettings &settings)
+{
+    const QString root = settings.value(QStringLiteral("rootFolder")).toString();
+    if (!root.isEmpty())
+        return root;
+    const QString legacy = settings.value(QStringLiteral("DataFolder")).toString();
+    if (!legacy.isEmpty())
+        return parentFolder(legacy);
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
 QSettings &appSettings()

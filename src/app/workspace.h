@@ -33,6 +33,11 @@ QString logFolder(); // "logs" inside the root folder
 // text to show the user).
 QString accountFolder(const QString &accountName, QString *errorText = nullptr);
 
+// The workspace root that application settings lead to: "rootFolder"; without it the folder
+// holding "DataFolder" (the account folder that earlier versions stored); without either the
+// per-user application data location. Start-up and the workspace preparation tool both use it.
+QString rootFolderFromSettings(const QSettings &settings);
+
 // Drops the process-wide settings objects (tests and shutdown).
 void closeWorkspace();
 

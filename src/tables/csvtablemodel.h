@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 // CsvTableModel: the in-memory grid behind every catalogue table edited in a view (price
 // tables, supplier ranges, extras groups, extras price tables). Rows are lists of cell values;
 // the column headings and (for price grids) the row headings are lists of text. The content is
@@ -112,6 +114,10 @@ public:
     // the pricing method to its left).
     bool restoreCellValue(int row, int column, const QVariant &value);
 
+    // Writes toCsv(true) to a file as a whole (Utils::saveToFile: the old file stays whole when
+    // writing fails); on failure the reason and the file error number are handed out.
+    bool saveFile(const QString &path, QString *errorText = nullptr, int *errorCode = nullptr) const;
+
     // The file the table was loaded from (empty when it was not loaded from a file).
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &path) { m_fileName = path; }
@@ -136,6 +142,15 @@ protected:
     void setParseMode(ParseMode mode) { m_mode = mode; }
     // The value of a new empty cell: empty text, or 0 in a price grid.
     QVariant emptyCell() const;
+
+    // The file form of a text table: the heading row, then one line per row, lines joined by
+    // "\n" with no line break after the last (the heading line alone ends with one); empty text
+    // for a table without columns. cellText gives the text written for each cell: for every
+    // column (cells missing from a short row are empty) with EveryColumn, for the cells the row
+    // holds with RowCells.
+    enum class WrittenCells { EveryColumn, RowCells };
+    using CellText = std::function<QString(int row, int column, const QVariant &value)>;
+    QString formatTextTable(WrittenCells cells, const CellText &cellText) const;
 
     QString loadWarning;
     QStringList horizontalHeaders;

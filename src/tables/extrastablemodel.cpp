@@ -56,26 +56,12 @@ bool ExtrasTableModel::setData(const QModelIndex &index, const QVariant &value, 
 
 QString ExtrasTableModel::toCsv(bool basePrices) const
 {
-    if (horizontalHeaders.isEmpty())
-        return QString();
-    QStringList lines;
-    lines.reserve(rows.size() + 1);
-    lines << CsvFile::formatHeaderRow(horizontalHeaders);
-    for (int r = 0; r < rows.size(); ++r) {
-        const Row &row = rows.at(r);
-        QStringList cells;
-        cells.reserve(row.size());
-        for (int c = 0; c < row.size(); ++c) {
-            const QVariant &stored = row.at(c);
-            const double cost = Pricing::numberFromText(stored.toString());
-            if (cost != 0 && cellKind(r, c) == CellKind::Cost)
-                cells << PriceGridFile::priceText(basePrices ? cost : shownCost(r, c, stored));
-            else
-                cells << stored.toString().simplified();
-        }
-        lines << CsvFile::formatRow(cells);
-    }
-    return lines.size() == 1 ? lines.first() + QLatin1Char('\n') : lines.join(QLatin1Char('\n'));
+    return formatTextTable(WrittenCells::RowCells, [this, basePrices](int row, int column, const QVariant &stored) {
+        const double cost = Pricing::numberFromText(stored.toString());
+        if (cost != 0 && cellKind(row, column) == CellKind::Cost)
+            return PriceGridFile::priceText(basePrices ? cost : shownCost(row, column, stored));
+        return stored.toString().simplified();
+    });
 }
 
 void ExtrasTableModel::setTradeMode(bool trade)

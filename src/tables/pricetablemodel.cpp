@@ -2,7 +2,6 @@
 
 #include "app/workspace.h"
 #include "storage/catalogue.h"
-#include "storage/csvfile.h"
 #include "storage/pricegridfile.h"
 
 #include <QDebug>
@@ -235,11 +234,6 @@ bool PriceTableModel::parsePriceText(const QString &text, QChar separator)
     emitHeadingsChanged();
     emitWholeGridChanged();
     return true;
-}
-
-bool PriceTableModel::saveFile(const QString &path, QString *errorText, int *errorCode) const
-{
-    return CsvFile::writeText(path, toCsv(true), errorText, errorCode);
 }
 
 float PriceTableModel::basePrice(int row, int column) const

@@ -57,9 +57,6 @@ public:
 
     // Replaces the grid with pasted text (price file form); false when it has no heading row.
     bool parsePriceText(const QString &text, QChar separator);
-    // Writes toCsv(true) to a file as a whole (the old file stays whole when writing fails);
-    // on failure the reason and the file error number are handed out.
-    bool saveFile(const QString &path, QString *errorText = nullptr, int *errorCode = nullptr) const;
 
     // The stored base price (0 outside the grid), as the single-precision value of the file
     // form and exactly.
