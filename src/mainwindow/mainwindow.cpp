@@ -760,9 +760,7 @@ void MainWindow::showPriceTable(const QString &band)
 
     if (!showBase) {
         PriceSettings settings(catalogue.priceSettingsFile(m_currentProduct));
-        const PricingValues all = settings.allBands();
-        m_priceModel->setPricing(
-            all.trade, all.applyVat, all.discount, all.markup, all.change, settings.bandChange(band));
+        m_priceModel->setPricing(settings.pricing(band));
         syncPriceControls();
     }
 }
@@ -777,12 +775,13 @@ void MainWindow::syncPriceControls()
     m_loading = true;
     {
         Quiet quiet({ ui->chkVAT, ui->sbAllBands, ui->sbCurrentBand, ui->sbMarkup, ui->sbDiscount });
-        ui->cbTradeRetail->setCurrentIndex(m_priceModel->tradeMode() ? 1 : 0);
-        ui->sbDiscount->setValueQuietly(m_priceModel->discount());
-        ui->sbMarkup->setValueQuietly(m_priceModel->markup());
-        ui->chkVAT->setChecked(m_priceModel->applyVat());
-        ui->sbAllBands->setValueQuietly(m_priceModel->allBandsChange());
-        ui->sbCurrentBand->setValueQuietly(m_priceModel->bandChange());
+        const PricingParameters &pricing = m_priceModel->pricing();
+        ui->cbTradeRetail->setCurrentIndex(pricing.trade ? 1 : 0);
+        ui->sbDiscount->setValueQuietly(pricing.discount);
+        ui->sbMarkup->setValueQuietly(pricing.markup);
+        ui->chkVAT->setChecked(pricing.applyVat);
+        ui->sbAllBands->setValueQuietly(pricing.allBandsChange);
+        ui->sbCurrentBand->setValueQuietly(pricing.bandChange);
     }
     m_loading = wasLoading;
 }
@@ -799,8 +798,8 @@ void MainWindow::cbTradeRetailChanged(int index)
     ui->stackTradeRetail->setCurrentIndex(index);
     if (m_loading || !m_priceModel)
         return;
-    m_priceModel->setPricing(index == 1, ui->chkVAT->isChecked(), ui->sbDiscount->value(), ui->sbMarkup->value(),
-        ui->sbAllBands->value(), ui->sbCurrentBand->value());
+    m_priceModel->setPricing({ index == 1, ui->chkVAT->isChecked(), ui->sbDiscount->value(), ui->sbMarkup->value(),
+        ui->sbAllBands->value(), ui->sbCurrentBand->value() });
     savePriceSettings();
 }
 
@@ -817,8 +816,8 @@ void MainWindow::onSpinboxPriceChanged()
 {
     if (m_loading || !m_priceModel)
         return;
-    m_priceModel->setPricing(ui->cbTradeRetail->currentIndex() == 1, ui->chkVAT->isChecked(), ui->sbDiscount->value(),
-        ui->sbMarkup->value(), ui->sbAllBands->value(), ui->sbCurrentBand->value());
+    m_priceModel->setPricing({ ui->cbTradeRetail->currentIndex() == 1, ui->chkVAT->isChecked(), ui->sbDiscount->value(),
+        ui->sbMarkup->value(), ui->sbAllBands->value(), ui->sbCurrentBand->value() });
     savePriceSettings();
 }
 
@@ -827,13 +826,14 @@ void MainWindow::savePriceSettings()
     if (m_currentProduct.isEmpty())
         return;
     PriceSettings settings(Catalogue::current().priceSettingsFile(m_currentProduct));
-    PricingValues values;
+    PricingParameters values;
     values.trade = ui->cbTradeRetail->currentIndex() == 1;
-    values.change = ui->sbAllBands->value();
+    values.allBandsChange = ui->sbAllBands->value();
     values.discount = ui->sbDiscount->value();
     values.markup = ui->sbMarkup->value();
     values.applyVat = ui->chkVAT->isChecked();
-    settings.savePricing(values, currentBand(), m_priceModel ? m_priceModel->bandChange() : 0);
+    values.bandChange = m_priceModel ? m_priceModel->pricing().bandChange : 0;
+    settings.savePricing(values, currentBand());
     QString reason;
     if (!settings.sync(&reason))
         error(Utils::writeFailedText(settings.fileName(), reason, 0));
@@ -1201,8 +1201,7 @@ void MainWindow::onCbExtrastChanged(int index)
     ExtrasPriceSettings settings(catalogue.extrasPriceSettingsFile(m_currentProduct));
     if (hasGroup) {
         m_extrasModel->loadFile(catalogue.extrasGroupFile(m_currentProduct, m_currentExtrasGroup));
-        const PricingValues pricing = settings.groupPricing(m_currentExtrasGroup);
-        m_extrasModel->setPricing(pricing.trade, pricing.applyVat, pricing.discount, pricing.markup, pricing.change);
+        m_extrasModel->setPricing(settings.groupPricing(m_currentExtrasGroup));
     }
     ui->tblExtras->setModel(m_extrasModel);
     if (old)
@@ -1246,11 +1245,12 @@ void MainWindow::syncExtrasPriceControls()
     m_loading = true;
     {
         Quiet quiet({ ui->chkVAT_Ex, ui->sbAll_Ex, ui->sbMarkup_Ex, ui->sbDiscount_Ex });
-        ui->cbTradeRetail_Ex->setCurrentIndex(m_extrasModel->tradeMode() ? 1 : 0);
-        ui->sbDiscount_Ex->setValueQuietly(m_extrasModel->discount());
-        ui->sbMarkup_Ex->setValueQuietly(m_extrasModel->markup());
-        ui->chkVAT_Ex->setChecked(m_extrasModel->applyVat());
-        ui->sbAll_Ex->setValueQuietly(m_extrasModel->allBandsChange());
+        const PricingParameters &pricing = m_extrasModel->pricing();
+        ui->cbTradeRetail_Ex->setCurrentIndex(pricing.trade ? 1 : 0);
+        ui->sbDiscount_Ex->setValueQuietly(pricing.discount);
+        ui->sbMarkup_Ex->setValueQuietly(pricing.markup);
+        ui->chkVAT_Ex->setChecked(pricing.applyVat);
+        ui->sbAll_Ex->setValueQuietly(pricing.allBandsChange);
     }
     m_loading = wasLoading;
 }
@@ -1265,13 +1265,13 @@ void MainWindow::onSpinboxPriceChanged_Ex()
 {
     if (m_loading || !m_extrasModel || m_currentProduct.isEmpty())
         return;
-    PricingValues values;
+    PricingParameters values;
     values.trade = ui->cbTradeRetail_Ex->currentIndex() == 1;
-    values.change = ui->sbAll_Ex->value();
+    values.allBandsChange = ui->sbAll_Ex->value();
     values.discount = ui->sbDiscount_Ex->value();
     values.markup = ui->sbMarkup_Ex->value();
     values.applyVat = ui->chkVAT_Ex->isChecked();
-    m_extrasModel->setPricing(values.trade, values.applyVat, values.discount, values.markup, values.change);
+    m_extrasModel->setPricing(values);
     ExtrasPriceSettings settings(Catalogue::current().extrasPriceSettingsFile(m_currentProduct));
     settings.setGroupPricing(m_currentExtrasGroup, values);
     QString reason;

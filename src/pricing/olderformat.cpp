@@ -27,12 +27,11 @@ OlderFormat::ProductResult convertProduct(const Catalogue &catalogue, const QStr
         failure.path = catalogue.bandFile(product, band);
         // The band's prices as the older version showed them: retail, no other change, no
         // VAT, no rounding, only the change of each cell's section.
-        Pricing::GridPricing pricing;
-        pricing.trade = false;
-        pricing.applyVat = false;
+        PricingParameters retail;
+        retail.trade = false;
+        retail.applyVat = false;
         const bool hasChanges = settings.hasOlderSectionChanges(band);
-        if (hasChanges)
-            pricing.sectionChanges = settings.olderSectionChanges(band);
+        const QList<double> sectionChanges = hasChanges ? settings.olderSectionChanges(band) : QList<double>();
 
         PriceGrid grid;
         if (!PriceGridFile::read(failure.path, &grid, &failure.errorText)) {
@@ -41,7 +40,7 @@ OlderFormat::ProductResult convertProduct(const Catalogue &catalogue, const QStr
             result.failures.append(failure);
             continue;
         }
-        const PriceGridPass pass(pricing, limits, grid.widths, grid.drops, 0.0);
+        const PriceGridPass pass(retail, Pricing::Rounding(), sectionChanges, limits, grid.widths, grid.drops, 0.0);
         const QString text
             = PriceGridFile::format(grid.widths, grid.drops, [&grid, &pass](int row, int column, double *value) {
                   if (row >= grid.prices.size() || column >= grid.prices.at(row).size())

@@ -286,7 +286,7 @@ bool CsvTableModel::loadFile(const QString &)
     return false;
 }
 
-void CsvTableModel::setPricing(bool, bool, double, double, double, double) { }
+void CsvTableModel::setPricing(const PricingParameters &) { }
 
 QVariant CsvTableModel::cellValue(int row, int column) const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/pricingparameters.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -95,9 +97,8 @@ public:
     virtual void setRoundingThreshold(double threshold);
     virtual void setSectionChanges(const QList<double> &changes);
     virtual bool loadFile(const QString &path);
-    // The extras model ignores bandChange.
-    virtual void setPricing(
-        bool trade, bool applyVat, double discount, double markup, double allBandsChange, double bandChange = 0);
+    // Sets every pricing parameter at once (the extras model leaves out the band change).
+    virtual void setPricing(const PricingParameters &pricing);
 
     // Set by the last parse when a price cell was not a number; empty otherwise.
     QString loadWarningText() const { return loadWarning; }

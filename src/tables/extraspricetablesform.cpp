@@ -245,8 +245,7 @@ void ExtrasPriceTablesForm::updateDisplayedExtrasPrices()
     if (!m_model || m_product.isEmpty())
         return;
     const ExtrasPriceSettings settings(Catalogue::current().extrasPriceSettingsFile(m_product));
-    const PricingValues pricing = settings.groupPricing(m_extrasGroup);
-    m_model->setPricing(pricing.trade, pricing.applyVat, pricing.discount, pricing.markup, pricing.change, 0);
+    m_model->setPricing(settings.groupPricing(m_extrasGroup));
 }
 
 void ExtrasPriceTablesForm::onPricesDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)

@@ -47,8 +47,8 @@ bool ExtrasTableModel::setData(const QModelIndex &index, const QVariant &value, 
     const double typed = Pricing::numberFromText(text, &ok);
     if (!ok)
         return false;
-    const QVariant stored = Pricing::storedCost(
-        m_pricing, horizontalHeaders.at(column), pricingMethod(row, column), QVariant(typed), Pricing::vatRate(), &ok);
+    const QVariant stored = Pricing::storedCost(m_pricing, m_rounding, horizontalHeaders.at(column),
+        pricingMethod(row, column), QVariant(typed), Pricing::vatRate(), &ok);
     if (!ok)
         return false;
     return setCellValue(row, column, stored);
@@ -90,32 +90,28 @@ void ExtrasTableModel::setMarkup(double percent)
 
 void ExtrasTableModel::setRounding(bool round)
 {
-    m_pricing.round = round;
+    m_rounding.round = round;
     pricingChanged();
 }
 
 void ExtrasTableModel::setRoundingThreshold(double threshold)
 {
-    m_pricing.roundingThreshold = threshold;
+    m_rounding.threshold = threshold;
     pricingChanged();
 }
 
 void ExtrasTableModel::setAdjustments(double allBandsChange, double discount, double markup)
 {
-    m_pricing.change = allBandsChange;
+    m_pricing.allBandsChange = allBandsChange;
     m_pricing.discount = discount;
     m_pricing.markup = markup;
     pricingChanged();
 }
 
-void ExtrasTableModel::setPricing(
-    bool trade, bool applyVat, double discount, double markup, double allBandsChange, double)
+void ExtrasTableModel::setPricing(const PricingParameters &pricing)
 {
-    m_pricing.trade = trade;
-    m_pricing.applyVat = applyVat;
-    m_pricing.discount = discount;
-    m_pricing.markup = markup;
-    m_pricing.change = allBandsChange;
+    m_pricing = pricing;
+    m_pricing.bandChange = 0;
     pricingChanged();
 }
 
@@ -181,7 +177,8 @@ bool ExtrasTableModel::costFromEntry(const QString &typed, QString *entry)
 
 double ExtrasTableModel::shownCost(int row, int column, const QVariant &stored) const
 {
-    return Pricing::displayedCost(m_pricing, pricingMethod(row, column), Pricing::numberFromText(stored.toString()));
+    return Pricing::displayedCost(
+        m_pricing, m_rounding, pricingMethod(row, column), Pricing::numberFromText(stored.toString()));
 }
 
 void ExtrasTableModel::pricingChanged()

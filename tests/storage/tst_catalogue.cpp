@@ -157,9 +157,9 @@ void TestCatalogue::priceSettingsDefaults()
     const QString file = Catalogue::current().priceSettingsFile(QStringLiteral("Roller"));
     {
         PriceSettings settings(file);
-        const PricingValues values = settings.allBands();
+        const PricingParameters values = settings.allBands();
         QCOMPARE(values.trade, true);
-        QCOMPARE(values.change, 0.0);
+        QCOMPARE(values.allBandsChange, 0.0);
         QCOMPARE(values.discount, 0.0);
         QCOMPARE(values.markup, 0.0);
         QCOMPARE(values.applyVat, false);
@@ -203,7 +203,7 @@ void TestCatalogue::savePricing()
     const QString file = products() + path;
     {
         PriceSettings settings(file);
-        settings.savePricing({ false, 10, 0, 0, false }, QStringLiteral("Band A"), -5);
+        settings.savePricing({ false, false, 0, 0, 10, -5 }, QStringLiteral("Band A"));
         QVERIFY(settings.sync());
     }
     QCOMPARE(iniValue(path, QStringLiteral("all_bands/change")).toString(), QStringLiteral("10.00"));
@@ -211,12 +211,12 @@ void TestCatalogue::savePricing()
     {
         // Trade mode: the "all_bands" values are written; the band's retail change stays as it was.
         PriceSettings settings(file);
-        settings.savePricing({ true, 10, 12.345, 50, true }, QStringLiteral("Band A"), 99);
+        settings.savePricing({ true, true, 12.345, 50, 10, 99 }, QStringLiteral("Band A"));
     }
     QCOMPARE(iniValue(path, QStringLiteral("all_bands/discount")).toString(), QStringLiteral("12.35"));
     QCOMPARE(iniValue(path, QStringLiteral("band_Band A/change")).toString(), QStringLiteral("-5.00"));
     PriceSettings settings(file);
-    const PricingValues values = settings.allBands();
+    const PricingParameters values = settings.allBands();
     QVERIFY(values.trade && values.applyVat);
     QCOMPARE(values.markup, 50.0);
     QCOMPARE(settings.bandChange(QStringLiteral("Band A")), -5.0);
@@ -260,19 +260,19 @@ void TestCatalogue::extrasGroupPricing()
     ExtrasPriceSettings settings(products() + path);
 
     // No group of its own: the product's values.
-    const PricingValues brackets = settings.groupPricing(QStringLiteral("Brackets"));
+    const PricingParameters brackets = settings.groupPricing(QStringLiteral("Brackets"));
     QVERIFY(!brackets.trade);
-    QCOMPARE(brackets.change, 15.0);
+    QCOMPARE(brackets.allBandsChange, 15.0);
     QCOMPARE(brackets.markup, 40.0);
     // A group of its own: each missing key falls back to the product's value.
-    const PricingValues motors = settings.groupPricing(QStringLiteral("Motors"));
+    const PricingParameters motors = settings.groupPricing(QStringLiteral("Motors"));
     QVERIFY(motors.trade);
     QCOMPARE(motors.discount, 5.0);
     QCOMPARE(motors.markup, 40.0);
-    QCOMPARE(motors.change, 15.0);
+    QCOMPARE(motors.allBandsChange, 15.0);
     QVERIFY(!motors.applyVat);
 
-    settings.setGroupPricing(QStringLiteral("Brackets"), { true, 0, 10, 20, true });
+    settings.setGroupPricing(QStringLiteral("Brackets"), { true, true, 10, 20, 0 });
     settings.setGroupExcluded(QStringLiteral("Brackets"), true);
     settings.renameGroup(QStringLiteral("Brackets"), QStringLiteral("Fixings"));
     QVERIFY(settings.sync());
