@@ -6,9 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSaveFile>
-#include <QSettings>
 
 namespace {
 QString &lastErrorText()
@@ -34,6 +32,12 @@ void setLastError(const QString &error)
 {
     lastErrorText() = error;
 }
+
+} // namespace Utils
+
+// --- Files ---
+
+namespace Utils {
 
 QString withTrailingSlash(const QString &path)
 {
@@ -254,38 +258,6 @@ bool replaceFile(const QString &source, const QString &destination)
     return true;
 }
 
-void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite)
-{
-    if (!QFileInfo::exists(sourceIni)) {
-        qCritical().noquote() << sourceIni << "does not exist";
-        return;
-    }
-    QSettings source(sourceIni, QSettings::IniFormat);
-    QSettings destination(destinationIni, QSettings::IniFormat);
-    const QStringList keys = source.allKeys();
-    for (const QString &key : keys) {
-        // In a group the marker sits on the key's own name: "group/-key" removes "group/key".
-        const int slash = key.lastIndexOf(QLatin1Char('/'));
-        const QString group = key.left(slash + 1);
-        const QString name = key.mid(slash + 1);
-        if (name.startsWith(QLatin1Char('-'))) {
-            destination.remove(group + name.mid(1));
-            continue;
-        }
-        if (!overwrite && destination.contains(key))
-            continue;
-        destination.setValue(key, source.value(key));
-    }
-    destination.sync();
-    if (destination.status() != QSettings::NoError)
-        qCritical().noquote() << "Failed to write" << destinationIni;
-}
-
-QString numberText(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
 QString readTextFile(const QString &path, bool *ok)
 {
     QFile file(path);
@@ -330,13 +302,6 @@ QStringList listBaseNames(const QString &folder, const QStringList &nameFilters)
 QStringList listEntries(const QString &folder, QDir::Filters filter)
 {
     return QDir(folder).entryList(filter, QDir::Name | QDir::IgnoreCase);
-}
-
-bool isValidEmail(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-zA-Z]+([0-9a-zA-Z]*[-._+])*[0-9a-zA-Z]+@[0-9a-zA-Z]+"
-                                                           "([-.][0-9a-zA-Z]+)*([0-9a-zA-Z]*[.])[a-zA-Z]{2,6}$"));
-    return pattern.match(text).hasMatch();
 }
 
 } // namespace Utils

@@ -9,12 +9,20 @@
 
 class QIODevice;
 
-// Small file and settings helpers shared by every subsystem.
+// The helpers of the Utils namespace are grouped by topic: files here, the workspace and its
+// settings stores in workspace.h, window geometry in windowgeometry.h, the cloud operations in
+// cloud/cloudstore.h and packing a folder in exchange/ziputils.h.
 namespace Utils {
 
-// Text of the last failure of copyFolder().
+// Text of the last failure of a helper that reports through it (copyFolder(), zipFolder(),
+// unzipCloudData()).
 QString lastError();
 void setLastError(const QString &error);
+
+} // namespace Utils
+
+// Files: copying, atomic saving, native paths, listing.
+namespace Utils {
 
 // Copies a folder tree. Sub-folders named "logs" are skipped at every level. With overwrite,
 // existing files are replaced; without it an existing destination file fails the copy.
@@ -72,14 +80,6 @@ private:
 // The standard text of a failed write.
 QString writeFailedText(const QString &path, const QString &reason, int errorCode);
 
-// Merges the keys of one INI file into another. A source key written "-name" removes "name"
-// from the destination; other keys are copied unless the destination has them and overwrite
-// is off. Keys inside groups are handled as "group/key".
-void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite);
-
-// Numbers written by the pricing settings: fixed notation, two decimals, "." as decimal point.
-QString numberText(double value);
-
 // Reads a text file whole.
 QString readTextFile(const QString &path, bool *ok = nullptr);
 // Replaces every occurrence of before by after in a text file, rewriting it whole.
@@ -89,8 +89,6 @@ bool replaceInFile(const QString &path, const QString &before, const QString &af
 QStringList listBaseNames(const QString &folder, const QStringList &nameFilters);
 // Names of the entries of a folder that pass the filter, by name ignoring case.
 QStringList listEntries(const QString &folder, QDir::Filters filter);
-
-bool isValidEmail(const QString &text);
 
 // Appends "/" when missing (folder paths of the program end in "/").
 QString withTrailingSlash(const QString &path);

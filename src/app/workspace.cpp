@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -249,6 +250,45 @@ void closeWorkspace()
     if (s.appSettings)
         s.appSettings->sync();
     s = WorkspaceState();
+}
+
+void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite)
+{
+    if (!QFileInfo::exists(sourceIni)) {
+        qCritical().noquote() << sourceIni << "does not exist";
+        return;
+    }
+    QSettings source(sourceIni, QSettings::IniFormat);
+    QSettings destination(destinationIni, QSettings::IniFormat);
+    const QStringList keys = source.allKeys();
+    for (const QString &key : keys) {
+        // In a group the marker sits on the key's own name: "group/-key" removes "group/key".
+        const int slash = key.lastIndexOf(QLatin1Char('/'));
+        const QString group = key.left(slash + 1);
+        const QString name = key.mid(slash + 1);
+        if (name.startsWith(QLatin1Char('-'))) {
+            destination.remove(group + name.mid(1));
+            continue;
+        }
+        if (!overwrite && destination.contains(key))
+            continue;
+        destination.setValue(key, source.value(key));
+    }
+    destination.sync();
+    if (destination.status() != QSettings::NoError)
+        qCritical().noquote() << "Failed to write" << destinationIni;
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+bool isValidEmail(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-zA-Z]+([0-9a-zA-Z]*[-._+])*[0-9a-zA-Z]+@[0-9a-zA-Z]+"
+                                                           "([-.][0-9a-zA-Z]+)*([0-9a-zA-Z]*[.])[a-zA-Z]{2,6}$"));
+    return pattern.match(text).hasMatch();
 }
 
 } // namespace Utils

@@ -41,4 +41,17 @@ QString rootFolderFromSettings(const QSettings &settings);
 // Drops the process-wide settings objects (tests and shutdown).
 void closeWorkspace();
 
+// --- Settings stores ---
+
+// Merges the keys of one INI file into another. A source key written "-name" removes "name"
+// from the destination; other keys are copied unless the destination has them and overwrite
+// is off. Keys inside groups are handled as "group/key".
+void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite);
+
+// Numbers written by the pricing settings: fixed notation, two decimals, "." as decimal point.
+QString numberText(double value);
+
+// Whether text has the form of an e-mail address (the account's identity).
+bool isValidEmail(const QString &text);
+
 } // namespace Utils

@@ -190,7 +190,7 @@ QString accountMissingText()
 
 quint64 cloudCipherKey()
 {
-    const QString text = appSettings().value(QStringLiteral("cloudCipherKey")).toString().trimmed();
+    const QString text = Utils::appSettings().value(QStringLiteral("cloudCipherKey")).toString().trimmed();
     if (text.isEmpty())
         return DefaultCipherKey;
     bool ok = false;
@@ -205,7 +205,8 @@ quint64 cloudCipherKey()
 bool readSecurityData(QString *bucket, QByteArray *accessKeyId, QByteArray *secretKey, QString *error)
 {
     clear(error);
-    const QByteArray text = appSettings().value(QStringLiteral("cloudSecurityData")).toString().trimmed().toLatin1();
+    const QByteArray text
+        = Utils::appSettings().value(QStringLiteral("cloudSecurityData")).toString().trimmed().toLatin1();
     if (text.isEmpty()) {
         qCritical() << "readEncData: no security data is installed (setting cloudSecurityData)";
         setError(error, CloudStoreText::tr("Invalid security data"));
@@ -284,7 +285,7 @@ QStringList cloudFileList(const QString &subFolder, QString *error)
     CloudAccess access;
     if (!requireAccount(error) || !openCloud(&access, error))
         return QStringList();
-    const QString prefix = accountKey(account(), subFolder) + QLatin1Char('/');
+    const QString prefix = accountKey(Utils::account(), subFolder) + QLatin1Char('/');
     const QStringList keys = access.connection->getCloudDirContents(access.bucket, prefix);
     // A listing that stopped part-way is not passed off as complete.
     if (!access.connection->lastError().isEmpty())
@@ -300,7 +301,7 @@ bool cloudFileModified(const QString &name, QString *error, QDateTime *modified)
         return false;
     if (!modified)
         return true;
-    const QDateTime time = access.connection->getLastModified(access.bucket, accountKey(account(), name));
+    const QDateTime time = access.connection->getLastModified(access.bucket, accountKey(Utils::account(), name));
     if (!time.isValid()) {
         const QString lastError = access.connection->lastError();
         qDebug() << "replyError" << lastError;
@@ -415,7 +416,7 @@ bool deleteCloudFolder(const QString &subFolder, QString *error)
     if (!openCloud(&access, error))
         return false;
     const QStringList keys
-        = access.connection->getCloudDirContents(access.bucket, account() + QLatin1Char('/') + subFolder);
+        = access.connection->getCloudDirContents(access.bucket, Utils::account() + QLatin1Char('/') + subFolder);
     if (!access.connection->lastError().isEmpty()) {
         // Without a complete listing nothing is deleted: the caller learns that the folder is
         // still there.

@@ -1,4 +1,5 @@
 #include "app/utils.h"
+#include "app/workspace.h"
 #include "testmain.h"
 
 #include <algorithm>
