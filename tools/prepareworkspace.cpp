@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     const QString templateFolder = QFileInfo(args.at(1)).absoluteFilePath();
 
     QSettings settings;
-    const QString root = Utils::rootFolderFromSettings(settings);
+    const QString root = Utils::Workspace::rootFolderFromSettings(settings);
 
     const QString accountName = settings.value(QStringLiteral("accountName")).toString();
     if ((!accountName.isEmpty() && QFileInfo(QDir(root).filePath(accountName)).isDir()) || hasAccount(root)) {
@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
     // for a workspace.
     const QString staging = QDir(root).filePath(QStringLiteral(".UlvoData.partial"));
     QDir(staging).removeRecursively();
-    if (!Utils::copyFolder(templateFolder, staging, false)) {
+    if (!Utils::Fs::copyFolder(templateFolder, staging, false)) {
         err << "Failed to prepare the workspace: " << Utils::lastError() << "\n";
         QDir(staging).removeRecursively();
         return 1;

@@ -89,9 +89,9 @@ int main(int argc, char *argv[])
         settings.setValue(QStringLiteral("rootFolder"), root);
         settings.setValue(QStringLiteral("accountName"), QStringLiteral("Bench"));
     }
-    if (!Utils::openWorkspace())
+    if (!Utils::Workspace::openWorkspace())
         return 1;
-    const QString prices = Utils::productFolder() + kProduct + QStringLiteral("/Prices/");
+    const QString prices = Utils::Workspace::productFolder() + kProduct + QStringLiteral("/Prices/");
     {
         PriceSettings settings(prices + QStringLiteral("setting.ini"));
         settings.setSectionLimitTexts(

@@ -37,7 +37,7 @@ void setLastError(const QString &error)
 
 // --- Files ---
 
-namespace Utils {
+namespace Utils::Fs {
 
 QString withTrailingSlash(const QString &path)
 {
@@ -304,4 +304,4 @@ QStringList listEntries(const QString &folder, QDir::Filters filter)
     return QDir(folder).entryList(filter, QDir::Name | QDir::IgnoreCase);
 }
 
-} // namespace Utils
+} // namespace Utils::Fs

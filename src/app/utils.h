@@ -22,7 +22,7 @@ void setLastError(const QString &error);
 } // namespace Utils
 
 // Files: copying, atomic saving, native paths, listing.
-namespace Utils {
+namespace Utils::Fs {
 
 // Copies a folder tree. Sub-folders named "logs" are skipped at every level. With overwrite,
 // existing files are replaced; without it an existing destination file fails the copy.
@@ -93,4 +93,4 @@ QStringList listEntries(const QString &folder, QDir::Filters filter);
 // Appends "/" when missing (folder paths of the program end in "/").
 QString withTrailingSlash(const QString &path);
 
-} // namespace Utils
+} // namespace Utils::Fs

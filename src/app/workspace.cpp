@@ -65,7 +65,7 @@ QStringList makePath(const QString &path)
 }
 } // namespace
 
-namespace Utils {
+namespace Utils::Workspace {
 
 bool openWorkspace(QString *errorText)
 {
@@ -124,11 +124,11 @@ bool openWorkspace(QString *errorText)
 
     s.rootFolder = root;
     s.accountName = accountName;
-    s.dataFolder = Utils::withTrailingSlash(QDir(root).absoluteFilePath(accountName));
+    s.dataFolder = Utils::Fs::withTrailingSlash(QDir(root).absoluteFilePath(accountName));
 
     if (QFileInfo(s.dataFolder).isDir()) {
-        s.dataFolder = Utils::withTrailingSlash(s.dataFolder);
-        s.cfgFolder = Utils::withTrailingSlash(QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Cfg")));
+        s.dataFolder = Utils::Fs::withTrailingSlash(s.dataFolder);
+        s.cfgFolder = Utils::Fs::withTrailingSlash(QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Cfg")));
         s.accountSettings
             = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"), QSettings::IniFormat);
         s.account = s.accountSettings->value(QStringLiteral("account")).toString();
@@ -137,13 +137,13 @@ bool openWorkspace(QString *errorText)
         qDebug() << "cfgFolder" << s.cfgFolder;
         const QString defaultProducts = QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Products/"));
         if (!s.accountSettings->contains(QStringLiteral("productFolder"))) {
-            s.productFolder = Utils::withTrailingSlash(defaultProducts);
+            s.productFolder = Utils::Fs::withTrailingSlash(defaultProducts);
             s.accountSettings->setValue(QStringLiteral("productFolder"), s.productFolder);
             s.accountSettings->sync();
         } else {
             s.productFolder = s.accountSettings->value(QStringLiteral("productFolder"), defaultProducts).toString();
         }
-        s.productFolder = Utils::withTrailingSlash(s.productFolder);
+        s.productFolder = Utils::Fs::withTrailingSlash(s.productFolder);
         qDebug() << "productsFolder" << s.productFolder;
         return true;
     }
@@ -239,7 +239,7 @@ QString accountFolder(const QString &accountName, QString *errorText)
     const QString products
         = settings.value(QStringLiteral("productFolder"), QFileInfo(ini).absolutePath() + QStringLiteral("/Products/"))
               .toString();
-    return Utils::withTrailingSlash(parentFolder(products));
+    return Utils::Fs::withTrailingSlash(parentFolder(products));
 }
 
 void closeWorkspace()
@@ -291,4 +291,4 @@ bool isValidEmail(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-} // namespace Utils
+} // namespace Utils::Workspace

@@ -7,7 +7,7 @@ class QSettings;
 // The workspace: a root folder holding one folder per account plus the logs folder. Exactly one
 // account is open at a time; its paths are fixed when the workspace is opened (at start-up and
 // after an account switch) and read everywhere else through these functions.
-namespace Utils {
+namespace Utils::Workspace {
 
 // Opens the workspace from the application settings. Returns false when the account folder does
 // not exist: the location keys are then removed from the application settings, errorText gets
@@ -54,4 +54,10 @@ QString numberText(double value);
 // Whether text has the form of an e-mail address (the account's identity).
 bool isValidEmail(const QString &text);
 
+} // namespace Utils::Workspace
+
+// utils-rename.sh: transitional until src/cloud/qamazonconnection.cpp names
+// Utils::Workspace::appSettings() (run utils-rename.sh without --keep-cloud-files).
+namespace Utils {
+using Workspace::appSettings;
 } // namespace Utils

@@ -53,7 +53,7 @@ bool openCloud(CloudAccess *access, QString *error)
     QByteArray accessKeyId;
     QByteArray secretKey;
     QString ignored;
-    if (!Utils::readSecurityData(&access->bucket, &accessKeyId, &secretKey, &ignored)) {
+    if (!Utils::Cloud::readSecurityData(&access->bucket, &accessKeyId, &secretKey, &ignored)) {
         setError(error, CloudStoreText::tr("Invalid security data"));
         return false;
     }
@@ -63,9 +63,9 @@ bool openCloud(CloudAccess *access, QString *error)
 
 bool requireAccount(QString *error)
 {
-    if (!Utils::account().isEmpty())
+    if (!Utils::Workspace::account().isEmpty())
         return true;
-    setError(error, Utils::accountMissingText());
+    setError(error, Utils::Cloud::accountMissingText());
     return false;
 }
 
@@ -96,7 +96,7 @@ bool putBody(CloudAccess &access, Body body, const QString &name, QString *error
     QList<QPair<QString, QString>> headers;
     if (!contentType.isEmpty())
         headers.append(qMakePair(QStringLiteral("Content-Type"), contentType));
-    const QString key = accountKey(Utils::account(), name);
+    const QString key = accountKey(Utils::Workspace::account(), name);
     if (access.connection->putObject(key, access.bucket, body, publicRead, tagging, headers))
         return true;
     const QString lastError = access.connection->lastError();
@@ -107,7 +107,7 @@ bool putBody(CloudAccess &access, Body body, const QString &name, QString *error
 
 bool deleteKey(CloudAccess &access, const QString &name, QString *error)
 {
-    const QString account = Utils::account();
+    const QString account = Utils::Workspace::account();
     const QString key = name.startsWith(account + QLatin1Char('/')) ? name : accountKey(account, name);
     if (access.connection->deleteObject(key, access.bucket))
         return true;
@@ -126,7 +126,7 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
     CloudAccess access;
     if (!openCloud(&access, error))
         return -1;
-    const QString key = accountKey(account.isEmpty() ? Utils::account() : account, name);
+    const QString key = accountKey(account.isEmpty() ? Utils::Workspace::account() : account, name);
 
     if (modified) {
         const QDateTime time = access.connection->getLastModified(access.bucket, key);
@@ -179,7 +179,7 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
 }
 } // namespace
 
-namespace Utils {
+namespace Utils::Cloud {
 
 QString accountMissingText()
 {
@@ -190,7 +190,7 @@ QString accountMissingText()
 
 quint64 cloudCipherKey()
 {
-    const QString text = Utils::appSettings().value(QStringLiteral("cloudCipherKey")).toString().trimmed();
+    const QString text = Utils::Workspace::appSettings().value(QStringLiteral("cloudCipherKey")).toString().trimmed();
     if (text.isEmpty())
         return DefaultCipherKey;
     bool ok = false;
@@ -206,7 +206,7 @@ bool readSecurityData(QString *bucket, QByteArray *accessKeyId, QByteArray *secr
 {
     clear(error);
     const QByteArray text
-        = Utils::appSettings().value(QStringLiteral("cloudSecurityData")).toString().trimmed().toLatin1();
+        = Utils::Workspace::appSettings().value(QStringLiteral("cloudSecurityData")).toString().trimmed().toLatin1();
     if (text.isEmpty()) {
         qCritical() << "readEncData: no security data is installed (setting cloudSecurityData)";
         setError(error, CloudStoreText::tr("Invalid security data"));
@@ -285,7 +285,7 @@ QStringList cloudFileList(const QString &subFolder, QString *error)
     CloudAccess access;
     if (!requireAccount(error) || !openCloud(&access, error))
         return QStringList();
-    const QString prefix = accountKey(Utils::account(), subFolder) + QLatin1Char('/');
+    const QString prefix = accountKey(Utils::Workspace::account(), subFolder) + QLatin1Char('/');
     const QStringList keys = access.connection->getCloudDirContents(access.bucket, prefix);
     // A listing that stopped part-way is not passed off as complete.
     if (!access.connection->lastError().isEmpty())
@@ -301,7 +301,8 @@ bool cloudFileModified(const QString &name, QString *error, QDateTime *modified)
         return false;
     if (!modified)
         return true;
-    const QDateTime time = access.connection->getLastModified(access.bucket, accountKey(Utils::account(), name));
+    const QDateTime time
+        = access.connection->getLastModified(access.bucket, accountKey(Utils::Workspace::account(), name));
     if (!time.isValid()) {
         const QString lastError = access.connection->lastError();
         qDebug() << "replyError" << lastError;
@@ -415,8 +416,8 @@ bool deleteCloudFolder(const QString &subFolder, QString *error)
     CloudAccess access;
     if (!openCloud(&access, error))
         return false;
-    const QStringList keys
-        = access.connection->getCloudDirContents(access.bucket, Utils::account() + QLatin1Char('/') + subFolder);
+    const QStringList keys = access.connection->getCloudDirContents(
+        access.bucket, Utils::Workspace::account() + QLatin1Char('/') + subFolder);
     if (!access.connection->lastError().isEmpty()) {
         // Without a complete listing nothing is deleted: the caller learns that the folder is
         // still there.
@@ -430,4 +431,4 @@ bool deleteCloudFolder(const QString &subFolder, QString *error)
     return true;
 }
 
-} // namespace Utils
+} // namespace Utils::Cloud

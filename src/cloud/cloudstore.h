@@ -26,7 +26,14 @@ class QIODevice;
 //                        is the program's own fixed key, which the mobile app shares.
 //   "cloudHost", "cloudScheme", "cloudPort", "cloudPathStyle"  the S3 endpoint (see CloudEndpoint).
 //   "timeout"            milliseconds a transfer may go without progress before it is abandoned.
+
+// utils-rename.sh: transitional until src/cloud/cloudunzip.cpp defines
+// unzipCloudData() in Utils::Cloud (run utils-rename.sh without --keep-cloud-files).
 namespace Utils {
+bool unzipCloudData(const QString &zipPath, const QString &destination);
+} // namespace Utils
+
+namespace Utils::Cloud {
 
 // The text shown when a cloud operation is started without an account e-mail address.
 QString accountMissingText();
@@ -88,6 +95,6 @@ bool deleteCloudFolder(const QString &subFolder, QString *error);
 // Replaces the destination folder's content with the archive's entries. The archive is opened
 // and every entry name checked before anything is removed; names that would lead outside the
 // destination refuse the whole archive. Failures set Utils::lastError().
-bool unzipCloudData(const QString &zipPath, const QString &destination);
+using ::Utils::unzipCloudData; // utils-rename.sh: transitional
 
-} // namespace Utils
+} // namespace Utils::Cloud

@@ -57,7 +57,7 @@ QString proposedFileName(const QDate &date)
 
 QString exportFolder()
 {
-    const QString stored = Utils::appSettings().value(kExportDir).toString();
+    const QString stored = Utils::Workspace::appSettings().value(kExportDir).toString();
     if (stored.isEmpty())
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QDir::cleanPath(stored);
@@ -65,23 +65,23 @@ QString exportFolder()
 
 void setExportFolder(const QString &folder)
 {
-    Utils::appSettings().setValue(kExportDir, folder);
+    Utils::Workspace::appSettings().setValue(kExportDir, folder);
 }
 
 bool excludePriceChangesSetting()
 {
-    return Utils::appSettings().value(kProductsOnly, false).toBool();
+    return Utils::Workspace::appSettings().value(kProductsOnly, false).toBool();
 }
 
 bool includeSettingsSetting()
 {
-    return Utils::appSettings().value(kExportSettings, true).toBool();
+    return Utils::Workspace::appSettings().value(kExportSettings, true).toBool();
 }
 
 void storeCheckBoxSettings(bool excludePriceChanges, bool includeSettings)
 {
-    Utils::appSettings().setValue(kProductsOnly, excludePriceChanges);
-    Utils::appSettings().setValue(kExportSettings, includeSettings);
+    Utils::Workspace::appSettings().setValue(kProductsOnly, excludePriceChanges);
+    Utils::Workspace::appSettings().setValue(kExportSettings, includeSettings);
 }
 
 bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, const QString &productFolder,
@@ -108,7 +108,7 @@ bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, cons
 
     QDir().mkpath(QFileInfo(target).absolutePath());
     // Written beside the target and moved over it only when complete.
-    Utils::PendingFile pending(target);
+    Utils::Fs::PendingFile pending(target);
     if (!pending.open())
         return fail();
     pending.file().close();
@@ -156,7 +156,8 @@ bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, cons
 
 bool writeCatalogueFile(const QString &filePath, const Selection &selection, QString *errorText)
 {
-    return writeCatalogueFile(filePath, Utils::dataFolder(), Utils::productFolder(), selection, errorText);
+    return writeCatalogueFile(
+        filePath, Utils::Workspace::dataFolder(), Utils::Workspace::productFolder(), selection, errorText);
 }
 
 } // namespace CatalogueExport

@@ -49,9 +49,9 @@ bool isItemPath(const QString &itemPath)
 // or removed first, so a failure leaves it whole.
 bool moveReplacing(const QString &source, const QString &destination, QString *errorText)
 {
-    if (Utils::renameOver(source, destination))
+    if (Utils::Fs::renameOver(source, destination))
         return true;
-    if (!Utils::copyFileAtomic(source, destination, errorText))
+    if (!Utils::Fs::copyFileAtomic(source, destination, errorText))
         return false;
     QFile::remove(source);
     return true;
@@ -70,9 +70,9 @@ bool containsIgnoringCase(const QStringList &list, const QString &text)
 
 CatalogueImport::CatalogueImport(const QString &filePath)
     : m_filePath(filePath)
-    , m_productFolder(Utils::withTrailingSlash(QDir::cleanPath(Utils::productFolder())))
-    , m_cfgFolder(Utils::cfgFolder())
-    , m_account(Utils::account())
+    , m_productFolder(Utils::Fs::withTrailingSlash(QDir::cleanPath(Utils::Workspace::productFolder())))
+    , m_cfgFolder(Utils::Workspace::cfgFolder())
+    , m_account(Utils::Workspace::account())
 { }
 
 CatalogueImport::~CatalogueImport() = default;
@@ -151,7 +151,7 @@ QString CatalogueImport::unpackErrorText(UnpackStatus status, const QString &fil
 
 void CatalogueImport::scanUnpacked(const QStringList &written)
 {
-    const QString temporary = Utils::withTrailingSlash(m_temporary->path());
+    const QString temporary = Utils::Fs::withTrailingSlash(m_temporary->path());
     QStringList relative;
     relative.reserve(written.size());
     for (const QString &path : written)
@@ -369,7 +369,7 @@ bool CatalogueImport::importSettings(QString *errorText) const
     const QString cfg = m_root + QStringLiteral("Cfg");
     if (account.isEmpty() || account != m_account || !QFileInfo(cfg).isDir() || m_cfgFolder.isEmpty())
         return false;
-    if (Utils::copyFolder(cfg, m_cfgFolder, true))
+    if (Utils::Fs::copyFolder(cfg, m_cfgFolder, true))
         return true;
     if (errorText)
         *errorText = tr("Failed to import the settings.\n") + Utils::lastError();
@@ -378,10 +378,10 @@ bool CatalogueImport::importSettings(QString *errorText) const
 
 bool CatalogueImport::excludePriceChangesSetting()
 {
-    return Utils::appSettings().value(kPercentChanges, false).toBool();
+    return Utils::Workspace::appSettings().value(kPercentChanges, false).toBool();
 }
 
 void CatalogueImport::storeExcludePriceChangesSetting(bool exclude)
 {
-    Utils::appSettings().setValue(kPercentChanges, exclude);
+    Utils::Workspace::appSettings().setValue(kPercentChanges, exclude);
 }

@@ -54,7 +54,7 @@ DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
     layout->addWidget(chk_Replace);
     layout->addWidget(buttonBox);
 
-    Utils::restoreGeometry(this, kGeometryGroup, QSize(600, 700));
+    Utils::Window::restoreGeometry(this, kGeometryGroup, QSize(600, 700));
 
     treeWidget->setColumnCount(2);
     treeWidget->setColumnHidden(1, true);
@@ -78,7 +78,7 @@ DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
 
 DlgImportData::~DlgImportData()
 {
-    Utils::saveGeometry(this, kGeometryGroup);
+    Utils::Window::saveGeometry(this, kGeometryGroup);
 }
 
 void DlgImportData::fillTree()

@@ -63,7 +63,7 @@ const QString webSite = QStringLiteral("https://www.varnex.co.uk");
 
 bool accountFlag(const char *key)
 {
-    const QString value = Utils::accountSettings().value(QLatin1String(key)).toString().toLower();
+    const QString value = Utils::Workspace::accountSettings().value(QLatin1String(key)).toString().toLower();
     return value == QLatin1String("true") || value == QLatin1String("yes") || value == QLatin1String("1");
 }
 
@@ -108,7 +108,7 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/images/ulvo.png")));
 
     m_undoStack = new QUndoStack(this);
-    if (!Utils::account().isEmpty())
+    if (!Utils::Workspace::account().isEmpty())
         checkForV2Data();
 
     m_autoSaveTimer = new QTimer(this);
@@ -121,9 +121,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_loading = true;
 
     // The form's own size is the first-start default, so that a new user sees every panel.
-    Utils::restoreGeometry(this, QString(), QSize(1056, 739));
+    Utils::Window::restoreGeometry(this, QString(), QSize(1056, 739));
     loadVatRate();
-    qInfo() << "Utils::dataFolder;" << Utils::dataFolder();
+    qInfo() << "Utils::dataFolder;" << Utils::Workspace::dataFolder();
 
     fillProducts();
     loadVatRate();
@@ -163,7 +163,7 @@ MainWindow::MainWindow(QWidget *parent)
     onCbProductsChanged(ui->cbProducts->currentIndex() < 0 ? 0 : ui->cbProducts->currentIndex());
     m_loading = false;
 
-    QSettings &settings = Utils::appSettings();
+    QSettings &settings = Utils::Workspace::appSettings();
     settings.setValue(QStringLiteral("V3Only"), true);
     settings.remove(QStringLiteral("V2Only"));
     ui->action("actionUpload_V2_data_only")->setChecked(settings.value(QStringLiteral("V2Only"), false).toBool());
@@ -177,7 +177,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    Utils::saveMainWindowGeometry(this);
+    Utils::Window::saveMainWindowGeometry(this);
     delete ui;
 }
 
@@ -282,7 +282,7 @@ void MainWindow::makeConnections()
 
 void MainWindow::checkForV2Data()
 {
-    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::dataFolder());
+    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::dataFolder());
     if (scan.mask <= 0)
         return;
     qDebug() << "Converting V2 to V3 data. convertMask= " << scan.mask;
@@ -290,13 +290,13 @@ void MainWindow::checkForV2Data()
     for (const OlderFormat::Failure &failure : failures) {
         if (failure.reason == OlderFormat::Failure::WriteFailed)
             Interaction::critical(
-                nullptr, tr("Error"), Utils::writeFailedText(failure.path, failure.errorText, failure.errorCode));
+                nullptr, tr("Error"), Utils::Fs::writeFailedText(failure.path, failure.errorText, failure.errorCode));
     }
 }
 
 void MainWindow::loadVatRate()
 {
-    Pricing::loadVatRate(Utils::cfgFolder());
+    Pricing::loadVatRate(Utils::Workspace::cfgFolder());
     if (ui) {
         ui->chkVAT->setText(Pricing::vatCheckBoxText(Pricing::vatRate()));
         ui->chkVAT_Ex->setText(Pricing::vatCheckBoxText(Pricing::vatRate()));
@@ -305,16 +305,16 @@ void MainWindow::loadVatRate()
 
 void MainWindow::updateWindowTitle()
 {
-    QString accountName = Utils::appSettings().value(QStringLiteral("accountName")).toString();
+    QString accountName = Utils::Workspace::appSettings().value(QStringLiteral("accountName")).toString();
     if (accountName == QLatin1String("UlvoData"))
         accountName.clear();
-    setWindowTitle(
-        QStringLiteral("%1 V3 - %2 (%3)").arg(QCoreApplication::applicationName(), accountName, Utils::account()));
+    setWindowTitle(QStringLiteral("%1 V3 - %2 (%3)")
+                       .arg(QCoreApplication::applicationName(), accountName, Utils::Workspace::account()));
 }
 
 void MainWindow::setDefaultHeaders()
 {
-    const bool edi = CatalogueOptions::ediEnabled(Utils::cfgFolder());
+    const bool edi = CatalogueOptions::ediEnabled(Utils::Workspace::cfgFolder());
     s_rangesHeaderWithPattern = Catalogue::rangeHeader(edi, true);
     s_rangesHeader = Catalogue::rangeHeader(edi, false);
     s_extrasHeader = Catalogue::extrasGroupHeader(edi);
@@ -364,7 +364,7 @@ void MainWindow::writeTableFile(const QString &path, ProductTableModel *model, i
     int code = 0;
     if (!model->saveFile(path, &reason, &code)) {
         // The table stays marked unsaved, so the next save tries again and closing warns.
-        error(Utils::writeFailedText(path, reason, code));
+        error(Utils::Fs::writeFailedText(path, reason, code));
         return;
     }
     m_dirty &= ~flag;
@@ -382,7 +382,7 @@ void MainWindow::savePrices()
         QString reason;
         int code = 0;
         if (!m_priceModel->saveFile(file, &reason, &code)) {
-            error(Utils::writeFailedText(file, reason, code));
+            error(Utils::Fs::writeFailedText(file, reason, code));
             saved = false;
         }
     }
@@ -414,7 +414,7 @@ void MainWindow::saveRanges()
     notes.setNotes(m_currentRanges, ui->rangeInstructions_te->toPlainText());
     QString reason;
     if (!notes.sync(&reason)) {
-        error(Utils::writeFailedText(notes.fileName(), reason, 0));
+        error(Utils::Fs::writeFailedText(notes.fileName(), reason, 0));
         m_dirty |= Ranges;
     }
 }
@@ -634,7 +634,7 @@ void MainWindow::onExcludeChanged()
         settings.setRangeSetExcluded(m_currentRanges, ui->excludeRanges_chk->isChecked());
     QString reason;
     if (!settings.sync(&reason))
-        error(Utils::writeFailedText(settings.fileName(), reason, 0));
+        error(Utils::Fs::writeFailedText(settings.fileName(), reason, 0));
     const bool excluded = ui->excludeProduct_chk->isChecked();
     ui->excludePriceBands_chk->setEnabled(!excluded);
     ui->excludeRanges_chk->setEnabled(!excluded);
@@ -650,7 +650,7 @@ void MainWindow::onExcludeExtrasChanged()
     settings.setGroupExcluded(m_currentExtrasGroup, ui->excludeExtrasGroup_chk->isChecked());
     QString reason;
     if (!settings.sync(&reason))
-        error(Utils::writeFailedText(settings.fileName(), reason, 0));
+        error(Utils::Fs::writeFailedText(settings.fileName(), reason, 0));
 }
 
 void MainWindow::onAction_Include_all(bool)
@@ -836,7 +836,7 @@ void MainWindow::savePriceSettings()
     settings.savePricing(values, currentBand());
     QString reason;
     if (!settings.sync(&reason))
-        error(Utils::writeFailedText(settings.fileName(), reason, 0));
+        error(Utils::Fs::writeFailedText(settings.fileName(), reason, 0));
 }
 
 void MainWindow::onSpinBoxValueChanged(DoubleSpinBox *box, double oldValue, double newValue)
@@ -1276,7 +1276,7 @@ void MainWindow::onSpinboxPriceChanged_Ex()
     settings.setGroupPricing(m_currentExtrasGroup, values);
     QString reason;
     if (!settings.sync(&reason))
-        error(Utils::writeFailedText(settings.fileName(), reason, 0));
+        error(Utils::Fs::writeFailedText(settings.fileName(), reason, 0));
     ui->extrasPriceTablesForm->updateDisplayedExtrasPrices();
 }
 
@@ -1394,7 +1394,7 @@ void MainWindow::writeGroupInfo()
     info.notes = ui->optionInstruction_le->text();
     QString reason;
     if (!CatalogueActions(Catalogue::current()).setGroupInfo(m_currentProduct, m_currentExtrasGroup, info, &reason)) {
-        error(Utils::writeFailedText(Catalogue::current().groupIndexFile(m_currentProduct), reason, 0));
+        error(Utils::Fs::writeFailedText(Catalogue::current().groupIndexFile(m_currentProduct), reason, 0));
         m_dirty |= Extras;
     }
 }

@@ -150,7 +150,7 @@ void MainWindow::pasteRanges(const QList<QStringList> &table)
         return;
     }
     QString error;
-    const QString text = Utils::rangesTextFromPaste(ClipboardText::textTable(table), &error);
+    const QString text = RangeColumns::rangesTextFromPaste(ClipboardText::textTable(table), &error);
     if (!error.isEmpty()) {
         Interaction::information(this, tr("Ulvo"), error);
         return;
@@ -168,7 +168,7 @@ void MainWindow::pasteExtras(const QList<QStringList> &table)
         return;
     }
     const ClipboardText::ExtrasPaste paste
-        = ClipboardText::extrasGroup(table, CatalogueOptions::ediEnabled(Utils::cfgFolder()));
+        = ClipboardText::extrasGroup(table, CatalogueOptions::ediEnabled(Utils::Workspace::cfgFolder()));
     if (paste.kind == ClipboardText::ExtrasPaste::Refused) {
         showMessage(this, paste.errorKind, paste.errorTitle, paste.errorText);
         return;

@@ -144,7 +144,7 @@ DlgAddPriceTable::DlgAddPriceTable(const QString &product, QWidget *parent)
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
 
     updateControls();
-    Utils::restoreGeometry(this, kGeometryGroup, QSize(470, 200));
+    Utils::Window::restoreGeometry(this, kGeometryGroup, QSize(470, 200));
 }
 
 DlgAddPriceTable::~DlgAddPriceTable() = default;
@@ -224,13 +224,13 @@ void DlgAddPriceTable::on_ok_btn_clicked()
             m_pricesFolder, m_askPriceKind, rbTrade->isChecked(), rbSqm->isChecked(), &error)) {
         // The table exists now, so the dialog closes; the user is told the settings were not kept.
         Interaction::critical(
-            this, tr("Error"), Utils::writeFailedText(NewPriceTable::settingsFile(m_pricesFolder), error, 0));
+            this, tr("Error"), Utils::Fs::writeFailedText(NewPriceTable::settingsFile(m_pricesFolder), error, 0));
     }
     accept();
 }
 
 void DlgAddPriceTable::done(int result)
 {
-    Utils::saveGeometry(this, kGeometryGroup);
+    Utils::Window::saveGeometry(this, kGeometryGroup);
     QDialog::done(result);
 }

@@ -64,7 +64,7 @@ CreateResult createTableFile(
         return CreateResult::Exists;
     QDir().mkpath(pricesFolder);
     int code = 0;
-    if (!Utils::saveToFile(path, content, errorText, &code))
+    if (!Utils::Fs::saveToFile(path, content, errorText, &code))
         return code == QFileDevice::OpenError ? CreateResult::CreateFailed : CreateResult::WriteFailed;
     return CreateResult::Created;
 }

@@ -34,12 +34,12 @@ const QString kInfo = QStringLiteral("_info");
 } // namespace
 
 Catalogue::Catalogue(const QString &productFolder)
-    : m_folder(Utils::withTrailingSlash(productFolder))
+    : m_folder(Utils::Fs::withTrailingSlash(productFolder))
 { }
 
 Catalogue Catalogue::current()
 {
-    return Catalogue(Utils::productFolder());
+    return Catalogue(Utils::Workspace::productFolder());
 }
 
 QString Catalogue::productPath(const QString &product) const
@@ -119,7 +119,7 @@ QString Catalogue::productIniFileName()
 
 QString Catalogue::tableFile(const QString &folder, const QString &name)
 {
-    return Utils::withTrailingSlash(folder) + name + QStringLiteral(".csv");
+    return Utils::Fs::withTrailingSlash(folder) + name + QStringLiteral(".csv");
 }
 
 QStringList Catalogue::products() const

@@ -73,9 +73,9 @@ PricingParameters readPricing(const QSettings &settings, const QString &prefix, 
 void writePricing(QSettings &settings, const QString &prefix, const PricingParameters &values)
 {
     settings.setValue(prefix + kTrade, values.trade);
-    settings.setValue(prefix + kChange, Utils::numberText(values.allBandsChange));
-    settings.setValue(prefix + kDiscount, Utils::numberText(values.discount));
-    settings.setValue(prefix + kMarkup, Utils::numberText(values.markup));
+    settings.setValue(prefix + kChange, Utils::Workspace::numberText(values.allBandsChange));
+    settings.setValue(prefix + kDiscount, Utils::Workspace::numberText(values.discount));
+    settings.setValue(prefix + kMarkup, Utils::Workspace::numberText(values.markup));
     settings.setValue(prefix + kApplyVat, values.applyVat);
 }
 
@@ -162,7 +162,7 @@ double CatalogueIni::numberValue(const QString &key, double defaultValue) const
 
 void CatalogueIni::setNumber(const QString &key, double value)
 {
-    m_settings->setValue(key, Utils::numberText(value));
+    m_settings->setValue(key, Utils::Workspace::numberText(value));
     changed();
 }
 
@@ -215,7 +215,8 @@ void PriceSettings::savePricing(const PricingParameters &pricing, const QString 
     writePricing(*m_settings, kAllBands, pricing);
     // The band's own change applies to retail prices only, so it is kept as it was in trade mode.
     if (!pricing.trade && !band.isEmpty())
-        m_settings->setValue(bandGroup(band) + QLatin1Char('/') + kChange, Utils::numberText(pricing.bandChange));
+        m_settings->setValue(
+            bandGroup(band) + QLatin1Char('/') + kChange, Utils::Workspace::numberText(pricing.bandChange));
     changed();
 }
 
@@ -484,22 +485,22 @@ namespace CatalogueOptions {
 
 bool roundBands()
 {
-    return Utils::appSettings().value(QStringLiteral("roundBands"), false).toBool();
+    return Utils::Workspace::appSettings().value(QStringLiteral("roundBands"), false).toBool();
 }
 
 void setRoundBands(bool on)
 {
-    Utils::appSettings().setValue(QStringLiteral("roundBands"), on);
+    Utils::Workspace::appSettings().setValue(QStringLiteral("roundBands"), on);
 }
 
 bool roundExtras()
 {
-    return Utils::appSettings().value(QStringLiteral("roundExtras"), false).toBool();
+    return Utils::Workspace::appSettings().value(QStringLiteral("roundExtras"), false).toBool();
 }
 
 void setRoundExtras(bool on)
 {
-    Utils::appSettings().setValue(QStringLiteral("roundExtras"), on);
+    Utils::Workspace::appSettings().setValue(QStringLiteral("roundExtras"), on);
 }
 
 bool ediEnabled(const QString &cfgFolder)

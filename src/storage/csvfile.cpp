@@ -342,5 +342,5 @@ QString CsvFile::readText(const QString &path, bool *ok, QString *errorText)
 
 bool CsvFile::writeText(const QString &path, const QString &text, QString *errorText, int *errorCode)
 {
-    return Utils::saveToFile(path, encode(text), errorText, errorCode);
+    return Utils::Fs::saveToFile(path, encode(text), errorText, errorCode);
 }

@@ -115,7 +115,7 @@ public:
     // the pricing method to its left).
     bool restoreCellValue(int row, int column, const QVariant &value);
 
-    // Writes toCsv(true) to a file as a whole (Utils::saveToFile: the old file stays whole when
+    // Writes toCsv(true) to a file as a whole (Utils::Fs::saveToFile: the old file stays whole when
     // writing fails); on failure the reason and the file error number are handed out.
     bool saveFile(const QString &path, QString *errorText = nullptr, int *errorCode = nullptr) const;
 

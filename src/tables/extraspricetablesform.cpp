@@ -262,7 +262,7 @@ bool ExtrasPriceTablesForm::savePriceTable()
     int code = 0;
     if (!CsvFile::writeText(m_shownFile, m_model->toCsv(true), &reason, &code)) {
         qCritical().noquote() << "Failed to save extras price table" << m_shownFile << reason;
-        Interaction::critical(this, tr("Error"), Utils::writeFailedText(m_shownFile, reason, code));
+        Interaction::critical(this, tr("Error"), Utils::Fs::writeFailedText(m_shownFile, reason, code));
         return false;
     }
     m_clean = true;

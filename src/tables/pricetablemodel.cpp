@@ -14,7 +14,7 @@ namespace {
 // (the defaults then apply).
 QString priceSettingsFileOf(const QString &product)
 {
-    if (product.isEmpty() || Utils::productFolder().isEmpty())
+    if (product.isEmpty() || Utils::Workspace::productFolder().isEmpty())
         return QString();
     return Catalogue::current().priceSettingsFile(product);
 }

@@ -68,7 +68,7 @@ private slots:
         QDir().mkpath(src + QStringLiteral("/Empty"));
 
         const QString dst = dir.path() + QStringLiteral("/dst");
-        QVERIFY2(Utils::copyFolder(src, dst, false), qPrintable(Utils::lastError()));
+        QVERIFY2(Utils::Fs::copyFolder(src, dst, false), qPrintable(Utils::lastError()));
         QCOMPARE(read(dst + QStringLiteral("/a.csv")), QByteArray("a"));
         QCOMPARE(read(dst + QStringLiteral("/Products/Roller/prices/Band A.csv")), QByteArray("b"));
         QVERIFY(QFileInfo(dst + QStringLiteral("/Empty")).isDir());
@@ -77,14 +77,14 @@ private slots:
 
         // Without overwrite an existing file fails the copy and keeps its content.
         write(src + QStringLiteral("/a.csv"), "new");
-        QVERIFY(!Utils::copyFolder(src, dst, false));
+        QVERIFY(!Utils::Fs::copyFolder(src, dst, false));
         QVERIFY(!Utils::lastError().isEmpty());
         QCOMPARE(read(dst + QStringLiteral("/a.csv")), QByteArray("a"));
-        QVERIFY(Utils::copyFolder(src, dst, true));
+        QVERIFY(Utils::Fs::copyFolder(src, dst, true));
         QVERIFY(Utils::lastError().isEmpty());
         QCOMPARE(read(dst + QStringLiteral("/a.csv")), QByteArray("new"));
 
-        QVERIFY(!Utils::copyFolder(dir.path() + QStringLiteral("/none"), dst, true));
+        QVERIFY(!Utils::Fs::copyFolder(dir.path() + QStringLiteral("/none"), dst, true));
         QCOMPARE(Utils::lastError(), QStringLiteral("Folder does not exist: ") + dir.path() + QStringLiteral("/none"));
     }
 
@@ -92,22 +92,22 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.path() + QStringLiteral("/table.csv");
-        QVERIFY(Utils::saveToFile(path, "first"));
-        QVERIFY(Utils::saveToFile(path, "second, longer"));
+        QVERIFY(Utils::Fs::saveToFile(path, "first"));
+        QVERIFY(Utils::Fs::saveToFile(path, "second, longer"));
         QCOMPARE(read(path), QByteArray("second, longer"));
 
         // A source that fails part-way leaves the old file as it was and no temporary file.
         FailingDevice failing(100000);
         QString error;
         int code = 0;
-        QVERIFY(!Utils::saveToFile(path, failing, &error, &code));
+        QVERIFY(!Utils::Fs::saveToFile(path, failing, &error, &code));
         QCOMPARE(error, QStringLiteral("read failed on purpose"));
         QCOMPARE(code, int(QFileDevice::ReadError));
         QCOMPARE(read(path), QByteArray("second, longer"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("table.csv") });
 
         // A folder that does not exist: nothing can be opened.
-        QVERIFY(!Utils::saveToFile(dir.path() + QStringLiteral("/none/table.csv"), "x", &error, &code));
+        QVERIFY(!Utils::Fs::saveToFile(dir.path() + QStringLiteral("/none/table.csv"), "x", &error, &code));
         QVERIFY(!error.isEmpty());
         QCOMPARE(code, int(QFileDevice::OpenError));
     }
@@ -117,16 +117,16 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.path() + QStringLiteral("/logo.png");
         write(file, "png");
-        QVERIFY(Utils::copyFileToFolder(file, dir.path() + QStringLiteral("/a/b")));
+        QVERIFY(Utils::Fs::copyFileToFolder(file, dir.path() + QStringLiteral("/a/b")));
         QCOMPARE(read(dir.path() + QStringLiteral("/a/b/logo.png")), QByteArray("png"));
         write(file, "png2");
-        QVERIFY(Utils::copyFileToFolder(file, dir.path() + QStringLiteral("/a/b")));
+        QVERIFY(Utils::Fs::copyFileToFolder(file, dir.path() + QStringLiteral("/a/b")));
         QCOMPARE(read(dir.path() + QStringLiteral("/a/b/logo.png")), QByteArray("png2"));
 
-        QVERIFY(Utils::replaceFile(file, dir.path() + QStringLiteral("/a/b/logo.png")));
+        QVERIFY(Utils::Fs::replaceFile(file, dir.path() + QStringLiteral("/a/b/logo.png")));
         // A source that cannot be read leaves the destination as it was.
-        QVERIFY(
-            !Utils::replaceFile(dir.path() + QStringLiteral("/none"), dir.path() + QStringLiteral("/a/b/logo.png")));
+        QVERIFY(!Utils::Fs::replaceFile(
+            dir.path() + QStringLiteral("/none"), dir.path() + QStringLiteral("/a/b/logo.png")));
         QCOMPARE(read(dir.path() + QStringLiteral("/a/b/logo.png")), QByteArray("png2"));
     }
 
@@ -138,7 +138,7 @@ private slots:
         write(dst, "[General]\nkeep=1\ngone=2\nsame=old\n[grp]\ninner=a\nold=b\n");
         write(src, "[General]\n-gone=\nsame=new\nadded=3\n[grp]\n-old=\ninner=z\nfresh=c\n");
 
-        Utils::mergeSettings(dst, src, false);
+        Utils::Workspace::mergeSettings(dst, src, false);
         QSettings result(dst, QSettings::IniFormat);
         QCOMPARE(result.value(QStringLiteral("keep")).toString(), QStringLiteral("1"));
         QVERIFY(!result.contains(QStringLiteral("gone")));
@@ -149,14 +149,14 @@ private slots:
         QVERIFY(!result.contains(QStringLiteral("grp/old")));
         QCOMPARE(result.value(QStringLiteral("grp/fresh")).toString(), QStringLiteral("c"));
 
-        Utils::mergeSettings(dst, src, true);
+        Utils::Workspace::mergeSettings(dst, src, true);
         QSettings overwritten(dst, QSettings::IniFormat);
         QCOMPARE(overwritten.value(QStringLiteral("same")).toString(), QStringLiteral("new"));
         QCOMPARE(overwritten.value(QStringLiteral("grp/inner")).toString(), QStringLiteral("z"));
 
         // A missing source changes nothing.
         const QByteArray before = read(dst);
-        Utils::mergeSettings(dst, dir.path() + QStringLiteral("/none.ini"), true);
+        Utils::Workspace::mergeSettings(dst, dir.path() + QStringLiteral("/none.ini"), true);
         QCOMPARE(read(dst), before);
     }
 
@@ -174,7 +174,7 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(Utils::numberText(value), text);
+        QCOMPARE(Utils::Workspace::numberText(value), text);
     }
 
     void replaceInFileLeavesNoTail()
@@ -182,14 +182,15 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.path() + QStringLiteral("/quote.m");
         write(file, "Name: Ro Rovevi Div, pay Ro Rovevi Div today");
-        QVERIFY(Utils::replaceInFile(file, QStringLiteral("Ro Rovevi Div"), QStringLiteral("Jo")));
+        QVERIFY(Utils::Fs::replaceInFile(file, QStringLiteral("Ro Rovevi Div"), QStringLiteral("Jo")));
         QCOMPARE(read(file), QByteArray("Name: Jo, pay Jo today"));
         bool ok = false;
-        QCOMPARE(Utils::readTextFile(file, &ok), QStringLiteral("Name: Jo, pay Jo today"));
+        QCOMPARE(Utils::Fs::readTextFile(file, &ok), QStringLiteral("Name: Jo, pay Jo today"));
         QVERIFY(ok);
-        QVERIFY(!Utils::replaceInFile(dir.path() + QStringLiteral("/none"), QStringLiteral("a"), QStringLiteral("b")));
+        QVERIFY(
+            !Utils::Fs::replaceInFile(dir.path() + QStringLiteral("/none"), QStringLiteral("a"), QStringLiteral("b")));
         QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/none")));
-        Utils::readTextFile(dir.path() + QStringLiteral("/none"), &ok);
+        Utils::Fs::readTextFile(dir.path() + QStringLiteral("/none"), &ok);
         QVERIFY(!ok);
     }
 
@@ -199,10 +200,10 @@ private slots:
         for (const char *name : { "b.csv", "A.csv", "c.txt", "Band 1.5.csv" })
             write(dir.path() + QLatin1Char('/') + QLatin1String(name), "x");
         QDir().mkpath(dir.path() + QStringLiteral("/sub"));
-        QCOMPARE(Utils::listBaseNames(dir.path(), { QStringLiteral("*.csv") }),
+        QCOMPARE(Utils::Fs::listBaseNames(dir.path(), { QStringLiteral("*.csv") }),
             (QStringList { QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("Band 1.5") }));
-        QCOMPARE(
-            Utils::listEntries(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot), QStringList { QStringLiteral("sub") });
+        QCOMPARE(Utils::Fs::listEntries(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("sub") });
     }
 
     void validEmail_data()
@@ -223,7 +224,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(Utils::isValidEmail(text), valid);
+        QCOMPARE(Utils::Workspace::isValidEmail(text), valid);
     }
 };
 

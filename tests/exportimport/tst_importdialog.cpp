@@ -180,7 +180,7 @@ void TestImportDialog::treeShowsTablesOnly()
     }
     // The unpacked copy goes with the dialog, which remembers its size.
     QCOMPARE(treeOf(temporary), QStringList());
-    QVERIFY(Utils::appSettings().contains(QStringLiteral("importdlg/size")));
+    QVERIFY(Utils::Workspace::appSettings().contains(QStringLiteral("importdlg/size")));
 }
 
 void TestImportDialog::importItems_data()
@@ -270,9 +270,10 @@ void TestImportDialog::importItems()
             QVERIFY2(QFileInfo(ws->productFolder() + QStringLiteral("Roller/") + QLatin1String(sub)).isDir(), sub);
     }
     if (accepted)
-        QCOMPARE(Utils::appSettings().value(QStringLiteral("import/pcntChanges")).toBool(), excludePriceChanges);
+        QCOMPARE(
+            Utils::Workspace::appSettings().value(QStringLiteral("import/pcntChanges")).toBool(), excludePriceChanges);
     else
-        QVERIFY(!Utils::appSettings().contains(QStringLiteral("import/pcntChanges")));
+        QVERIFY(!Utils::Workspace::appSettings().contains(QStringLiteral("import/pcntChanges")));
 }
 
 void TestImportDialog::stopReportsWhatWasMoved()

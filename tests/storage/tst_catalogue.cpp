@@ -84,7 +84,7 @@ void TestCatalogue::paths()
         QStringLiteral("/data/Products/Roller/Extras/Prices/Motor A.csv"));
     QCOMPARE(catalogue.extrasPriceSettingsFile(p), QStringLiteral("/data/Products/Roller/Extras/Prices/setting.ini"));
     QCOMPARE(catalogue.productIniFile(p), QStringLiteral("/data/Products/Roller/prod.ini"));
-    QCOMPARE(Catalogue::current().productFolder(), Utils::productFolder());
+    QCOMPARE(Catalogue::current().productFolder(), Utils::Workspace::productFolder());
 }
 
 void TestCatalogue::listings()
@@ -291,10 +291,10 @@ void TestCatalogue::optionsAndHeadings()
     CatalogueOptions::setRoundBands(true);
     QCOMPARE(CatalogueOptions::roundBands(), true);
 
-    QCOMPARE(CatalogueOptions::ediEnabled(Utils::cfgFolder()), false);
-    QSettings(Utils::cfgFolder() + QStringLiteral("edi.cfg"), QSettings::IniFormat)
+    QCOMPARE(CatalogueOptions::ediEnabled(Utils::Workspace::cfgFolder()), false);
+    QSettings(Utils::Workspace::cfgFolder() + QStringLiteral("edi.cfg"), QSettings::IniFormat)
         .setValue(QStringLiteral("ediEnabled"), true);
-    QCOMPARE(CatalogueOptions::ediEnabled(Utils::cfgFolder()), true);
+    QCOMPARE(CatalogueOptions::ediEnabled(Utils::Workspace::cfgFolder()), true);
 
     QCOMPARE(Catalogue::rangeHeader(false),
         QStringLiteral("Range,Colour,Band,Max Width,Min Width,Max Drop,Pattern Direction,Turnable"));
@@ -358,7 +358,7 @@ void TestCatalogue::v3Scan()
     QTest::ignoreMessage(QtDebugMsg,
         qPrintable(QStringLiteral("Removing price band in settings for missing price file ") + products()
             + QStringLiteral("Roller/Prices/Missing.csv")));
-    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::dataFolder());
+    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::dataFolder());
     QCOMPARE(scan.mask, 2);
     QCOMPARE(scan.tables, (QStringList { QStringLiteral("Roller, Band Cancel"), QStringLiteral("Roller, Band Up") }));
 
@@ -370,7 +370,7 @@ void TestCatalogue::v3Scan()
     // Nothing to convert: mask 0.
     m_workspace = std::make_unique<TestWorkspace>();
     band(QStringLiteral("Roller"), QStringLiteral("Zero"), 0, 0, 0);
-    QCOMPARE(Catalogue::scanV3Settings(Utils::dataFolder()).mask, 0);
+    QCOMPARE(Catalogue::scanV3Settings(Utils::Workspace::dataFolder()).mask, 0);
 }
 
 void TestCatalogue::olderDataConversion()
@@ -388,14 +388,15 @@ void TestCatalogue::olderDataConversion()
     // A product without settings is left alone.
     write(QStringLiteral("Plain/Prices/P.csv"), ",1000\n1000,1.234\n");
 
-    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::dataFolder());
+    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::dataFolder());
     QCOMPARE(scan.mask, 2);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
     QTest::ignoreMessage(QtDebugMsg, "removing band  band_Gone as file does not exist");
     QList<int> progress;
-    const OlderFormat::Result result = OlderFormat::convert(Catalogue(Utils::dataFolder() + QStringLiteral("Products")),
-        [&progress](int done, int total, const QString &) { progress << done << total; });
+    const OlderFormat::Result result
+        = OlderFormat::convert(Catalogue(Utils::Workspace::dataFolder() + QStringLiteral("Products")),
+            [&progress](int done, int total, const QString &) { progress << done << total; });
     QVERIFY(result.ok());
     QCOMPARE(result.products.size(), 1);
     QCOMPARE(result.products.constFirst().product, QStringLiteral("Roller"));
@@ -415,7 +416,7 @@ void TestCatalogue::olderDataConversion()
     QVERIFY(ini.value(QStringLiteral("excludePriceBands")).toBool());
 
     // Converted once: the next start finds nothing more to do.
-    QCOMPARE(Catalogue::scanV3Settings(Utils::dataFolder()).mask, 0);
+    QCOMPARE(Catalogue::scanV3Settings(Utils::Workspace::dataFolder()).mask, 0);
 }
 
 void TestCatalogue::olderDataConversionWriteFailure()
