@@ -6,12 +6,12 @@
 
 #include "app/appinfo.h"
 #include "app/utils.h"
+#include "app/workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
@@ -41,12 +41,7 @@ int main(int argc, char *argv[])
     const QString templateFolder = QFileInfo(args.at(1)).absoluteFilePath();
 
     QSettings settings;
-    QString root = settings.value(QStringLiteral("rootFolder")).toString();
-    const QString legacy = settings.value(QStringLiteral("DataFolder")).toString();
-    if (root.isEmpty() && !legacy.isEmpty())
-        root = QFileInfo(QDir::cleanPath(legacy)).absolutePath();
-    if (root.isEmpty())
-        root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString root = Utils::Workspace::rootFolderFromSettings(settings);
 
     const QString accountName = settings.value(QStringLiteral("accountName")).toString();
     if ((!accountName.isEmpty() && QFileInfo(QDir(root).filePath(accountName)).isDir()) || hasAccount(root)) {
@@ -63,7 +58,7 @@ int main(int argc, char *argv[])
     // for a workspace.
     const QString staging = QDir(root).filePath(QStringLiteral(".UlvoData.partial"));
     QDir(staging).removeRecursively();
-    if (!Utils::copyFolder(templateFolder, staging, false)) {
+    if (!Utils::Fs::copyFolder(templateFolder, staging, false)) {
         err << "Failed to prepare the workspace: " << Utils::lastError() << "\n";
         QDir(staging).removeRecursively();
         return 1;

@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
 
     bool check = false;
     bool install = false;
-    quint64 key = Utils::cloudCipherKey();
+    quint64 key = Utils::Cloud::cloudCipherKey();
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--check")) {
@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
     }
     if (check && install)
         return usage(err);
-    DataCipher cipher = Utils::cloudCipher(key);
+    DataCipher cipher = Utils::Cloud::cloudCipher(key);
 
     if (check) {
         const QByteArray text = in.readLine().trimmed().toLatin1();

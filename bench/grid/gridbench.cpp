@@ -89,9 +89,9 @@ int main(int argc, char *argv[])
         settings.setValue(QStringLiteral("rootFolder"), root);
         settings.setValue(QStringLiteral("accountName"), QStringLiteral("Bench"));
     }
-    if (!Utils::openWorkspace())
+    if (!Utils::Workspace::openWorkspace())
         return 1;
-    const QString prices = Utils::productFolder() + kProduct + QStringLiteral("/Prices/");
+    const QString prices = Utils::Workspace::productFolder() + kProduct + QStringLiteral("/Prices/");
     {
         PriceSettings settings(prices + QStringLiteral("setting.ini"));
         settings.setSectionLimitTexts(
@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
         out.write(gridText(size).toLatin1());
         out.close();
         auto model = std::make_unique<PriceTableModel>(nullptr, kProduct);
-        model->setPricing(true, true, 10, 50, 0, 0);
+        model->setPricing({ true, true, 10, 50, 0, 0 });
         model->setRounding(true);
         model->setSectionChanges({ 0, 5, 10 });
         if (!model->loadFile(file))
@@ -173,7 +173,7 @@ int main(int argc, char *argv[])
     // Section limits edited on disk show at the next computation, without a reload.
     PriceTableModel model(nullptr, kProduct);
     model.parsePriceText(QStringLiteral(",2000\n1600,100"), QLatin1Char(','));
-    model.setPricing(false, false, 0, 0, 0, 0);
+    model.setPricing({ false, false, 0, 0, 0, 0 });
     model.setSectionChanges({ 0, 50, 0 });
     const double before = model.data(model.index(0, 0)).toDouble();
     {

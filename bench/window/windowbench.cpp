@@ -81,7 +81,7 @@ Figures measure(int products)
         settings.setValue(QStringLiteral("rootFolder"), dir.path());
         settings.setValue(QStringLiteral("accountName"), QStringLiteral("Bench"));
     }
-    Utils::openWorkspace();
+    Utils::Workspace::openWorkspace();
 
     Figures figures;
     double bestOpen = 1e18;
@@ -110,7 +110,7 @@ Figures measure(int products)
         window.close();
     }
     figures.openMs = bestOpen;
-    Utils::closeWorkspace();
+    Utils::Workspace::closeWorkspace();
     return figures;
 }
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/messagekind.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,7 @@
 class Interaction
 {
 public:
-    enum class Kind { Information, Warning, Critical, Question };
+    using Kind = MessageKind;
 
     // Values match QMessageBox::StandardButton so the GUI layer can pass them straight through.
     enum Button : unsigned {

@@ -59,7 +59,7 @@ QString LogRotate::fileNameFor(int number) const
 
 int LogRotate::storedNumber() const
 {
-    return Utils::appSettings().value(m_prefix, 1).toInt();
+    return Utils::Workspace::appSettings().value(m_prefix, 1).toInt();
 }
 
 QTextStream &LogRotate::stream(qint64 extra)
@@ -71,7 +71,7 @@ QTextStream &LogRotate::stream(qint64 extra)
     m_file.close();
     const int n = storedNumber();
     const int next = ((n + 1 + m_fileCount) % m_fileCount) + 1;
-    Utils::appSettings().setValue(m_prefix, next);
+    Utils::Workspace::appSettings().setValue(m_prefix, next);
     m_file.setFileName(fileNameFor(next));
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         qDebug() << "LogRotate::stream" << m_file.errorString();

@@ -29,10 +29,14 @@ int runApplication(int argc, char *argv[])
     else
         Interaction::install(&recording);
 
-    if (!Utils::openWorkspace())
+    QString error;
+    if (!Utils::Workspace::openWorkspace(&error)) {
+        Interaction::critical(nullptr, QStringLiteral("Ulvo"), error, Interaction::Ok);
         return -3;
+    }
 
-    LogRotate log(102400, QDir(Utils::rootFolder()).filePath(QStringLiteral("logs")), QStringLiteral("diag"), 2);
+    LogRotate log(
+        102400, QDir(Utils::Workspace::rootFolder()).filePath(QStringLiteral("logs")), QStringLiteral("diag"), 2);
     LogRotate::installMessageHandler(&log);
 
     auto window = std::make_unique<MainWindow>();
@@ -51,8 +55,8 @@ int runApplication(int argc, char *argv[])
     }
 
     if (arguments.size() > 1) {
-        Utils::appSettings().setValue(QStringLiteral("imp"), argument);
-        Utils::appSettings().sync();
+        Utils::Workspace::appSettings().setValue(QStringLiteral("imp"), argument);
+        Utils::Workspace::appSettings().sync();
     }
     qDebug() << "Started as primary instance" << AppInfo::version();
 
@@ -70,7 +74,7 @@ int runApplication(int argc, char *argv[])
     window.reset();
     single.reset();
     LogRotate::installMessageHandler(nullptr);
-    Utils::closeWorkspace();
+    Utils::Workspace::closeWorkspace();
     Interaction::install(nullptr);
     return status;
 }

@@ -1,13 +1,12 @@
 #include "app/utils.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSaveFile>
-#include <QSettings>
 
 namespace {
 QString &lastErrorText()
@@ -16,10 +15,11 @@ QString &lastErrorText()
     return text;
 }
 
-QString tr(const char *text)
+// The translation context of the texts of these helpers.
+struct UtilsText
 {
-    return QCoreApplication::translate("Utils", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(Utils)
+};
 } // namespace
 
 namespace Utils {
@@ -33,6 +33,12 @@ void setLastError(const QString &error)
     lastErrorText() = error;
 }
 
+} // namespace Utils
+
+// --- Files ---
+
+namespace Utils::Fs {
+
 QString withTrailingSlash(const QString &path)
 {
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
@@ -42,29 +48,51 @@ QString withTrailingSlash(const QString &path)
 
 QString writeFailedText(const QString &path, const QString &reason, int errorCode)
 {
-    return tr("Failed to write file: %1.\nReason: %2.\nError code: %3.").arg(path, reason).arg(errorCode);
+    return UtilsText::tr("Failed to write file: %1.\nReason: %2.\nError code: %3.").arg(path, reason).arg(errorCode);
 }
 
-bool writeFileAtomic(const QString &path, const QByteArray &data, QString *errorText)
+bool saveToFile(const QString &path, QIODevice &source, QString *errorText, int *errorCode)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The reason is taken before cancelWriting(), which replaces it with its own.
+    auto fail = [errorText, errorCode](const QString &reason, int code) {
         if (errorText)
-            *errorText = file.errorString();
+            *errorText = reason;
+        if (errorCode)
+            *errorCode = code;
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString(), int(file.error()));
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof buffer);
+        if (n < 0) {
+            const auto *sourceFile = qobject_cast<const QFileDevice *>(&source);
+            fail(source.errorString(), sourceFile ? int(sourceFile->error()) : int(QFileDevice::ReadError));
+            file.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (file.write(buffer, n) != n) {
+            fail(file.errorString(), int(file.error()));
+            file.cancelWriting();
+            return false;
+        }
     }
-    if (file.write(data) != data.size()) {
-        if (errorText)
-            *errorText = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
+    // Without commit() the temporary file is discarded and the old file stays as it was.
+    if (!file.commit())
+        return fail(file.errorString(), int(file.error()));
     return true;
+}
+
+bool saveToFile(const QString &path, const QByteArray &data, QString *errorText, int *errorCode)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return saveToFile(path, buffer, errorText, errorCode);
 }
 
 std::filesystem::path nativePath(const QString &path)
@@ -147,35 +175,8 @@ bool copyFileAtomic(const QString &source, const QString &destination, QString *
             *errorText = in.errorString();
         return false;
     }
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (errorText)
-            *errorText = out.errorString();
+    if (!saveToFile(destination, in, errorText))
         return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            if (errorText)
-                *errorText = in.errorString();
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n) {
-            if (errorText)
-                *errorText = out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        if (errorText)
-            *errorText = out.errorString();
-        return false;
-    }
     QFile(destination).setPermissions(in.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     return true;
 }
@@ -185,11 +186,11 @@ bool copyFolder(const QString &source, const QString &destination, bool overwrit
     setLastError(QString());
     QDir sourceDir(source);
     if (!sourceDir.exists()) {
-        setLastError(tr("Folder does not exist: ") + source);
+        setLastError(UtilsText::tr("Folder does not exist: ") + source);
         return false;
     }
     if (!QDir().mkpath(destination)) {
-        setLastError(tr("Failed to create path ") + destination);
+        setLastError(UtilsText::tr("Failed to create path ") + destination);
         qWarning().noquote() << lastError();
         return false;
     }
@@ -200,7 +201,7 @@ bool copyFolder(const QString &source, const QString &destination, bool overwrit
             continue;
         const QString to = QDir(destination).filePath(folder);
         if (!QDir().mkpath(to)) {
-            setLastError(tr("Failed to create path ") + to);
+            setLastError(UtilsText::tr("Failed to create path ") + to);
             qWarning().noquote() << lastError();
             return false;
         }
@@ -214,7 +215,7 @@ bool copyFolder(const QString &source, const QString &destination, bool overwrit
     for (const QString &name : files) {
         const QString target = into + name;
         if (QFileInfo::exists(target) && !overwrite) {
-            const QString error = tr("Destination file exists");
+            const QString error = UtilsText::tr("Destination file exists");
             qDebug() << name << "copy error" << error;
             setLastError(error);
             return false;
@@ -257,38 +258,6 @@ bool replaceFile(const QString &source, const QString &destination)
     return true;
 }
 
-void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite)
-{
-    if (!QFileInfo::exists(sourceIni)) {
-        qCritical().noquote() << sourceIni << "does not exist";
-        return;
-    }
-    QSettings source(sourceIni, QSettings::IniFormat);
-    QSettings destination(destinationIni, QSettings::IniFormat);
-    const QStringList keys = source.allKeys();
-    for (const QString &key : keys) {
-        // In a group the marker sits on the key's own name: "group/-key" removes "group/key".
-        const int slash = key.lastIndexOf(QLatin1Char('/'));
-        const QString group = key.left(slash + 1);
-        const QString name = key.mid(slash + 1);
-        if (name.startsWith(QLatin1Char('-'))) {
-            destination.remove(group + name.mid(1));
-            continue;
-        }
-        if (!overwrite && destination.contains(key))
-            continue;
-        destination.setValue(key, source.value(key));
-    }
-    destination.sync();
-    if (destination.status() != QSettings::NoError)
-        qCritical().noquote() << "Failed to write" << destinationIni;
-}
-
-QString numberText(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
 QString readTextFile(const QString &path, bool *ok)
 {
     QFile file(path);
@@ -313,7 +282,7 @@ bool replaceInFile(const QString &path, const QString &before, const QString &af
     // The new text replaces the old one whole, so a shorter result leaves nothing of the old
     // text behind.
     QString error;
-    if (!writeFileAtomic(path, text.toLocal8Bit(), &error)) {
+    if (!saveToFile(path, text.toLocal8Bit(), &error)) {
         qCritical() << "Failed to write" << path << error;
         return false;
     }
@@ -335,11 +304,4 @@ QStringList listEntries(const QString &folder, QDir::Filters filter)
     return QDir(folder).entryList(filter, QDir::Name | QDir::IgnoreCase);
 }
 
-bool isValidEmail(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-zA-Z]+([0-9a-zA-Z]*[-._+])*[0-9a-zA-Z]+@[0-9a-zA-Z]+"
-                                                           "([-.][0-9a-zA-Z]+)*([0-9a-zA-Z]*[.])[a-zA-Z]{2,6}$"));
-    return pattern.match(text).hasMatch();
-}
-
-} // namespace Utils
+} // namespace Utils::Fs

@@ -9,12 +9,20 @@
 
 class QIODevice;
 
-// Small file and settings helpers shared by every subsystem.
+// The helpers of the Utils namespace are grouped by topic: files here, the workspace and its
+// settings stores in workspace.h, window geometry in windowgeometry.h, the cloud operations in
+// cloud/cloudstore.h and packing a folder in exchange/ziputils.h.
 namespace Utils {
 
-// Text of the last failure of copyFolder().
+// Text of the last failure of a helper that reports through it (copyFolder(), zipFolder(),
+// unzipCloudData()).
 QString lastError();
 void setLastError(const QString &error);
+
+} // namespace Utils
+
+// Files: copying, atomic saving, native paths, listing.
+namespace Utils::Fs {
 
 // Copies a folder tree. Sub-folders named "logs" are skipped at every level. With overwrite,
 // existing files are replaced; without it an existing destination file fails the copy.
@@ -24,10 +32,16 @@ bool copyFileToFolder(const QString &file, const QString &folder);
 // Replaces the destination with a copy of the source.
 bool replaceFile(const QString &source, const QString &destination);
 
-// Writes bytes to a file as a whole: the data goes to a temporary file that is renamed over the
-// old one only when everything was written, so a crash or a full disk leaves the old file whole.
-bool writeFileAtomic(const QString &path, const QByteArray &data, QString *errorText = nullptr);
-// Copies a file the same way (the destination is replaced only by a complete copy).
+// The one way the program saves a file: the content goes to a temporary file beside it, which
+// is flushed to the disk and renamed over the old file only when everything was written
+// (QSaveFile), so a crash, a full disk or a failed write leaves the old file whole. The folder
+// must exist. On failure returns false with the reason in errorText and the file error number
+// (QFileDevice::FileError) in errorCode.
+bool saveToFile(const QString &path, const QByteArray &data, QString *errorText = nullptr, int *errorCode = nullptr);
+// The same with the content read from an open device to its end, block by block (a copy).
+bool saveToFile(const QString &path, QIODevice &source, QString *errorText = nullptr, int *errorCode = nullptr);
+// Copies a file with saveToFile (the destination is replaced only by a complete copy) and gives
+// the copy the source's permissions, readable and writable by the owner.
 bool copyFileAtomic(const QString &source, const QString &destination, QString *errorText = nullptr);
 
 // The file system's own form of a path, for std::filesystem.
@@ -66,14 +80,6 @@ private:
 // The standard text of a failed write.
 QString writeFailedText(const QString &path, const QString &reason, int errorCode);
 
-// Merges the keys of one INI file into another. A source key written "-name" removes "name"
-// from the destination; other keys are copied unless the destination has them and overwrite
-// is off. Keys inside groups are handled as "group/key".
-void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite);
-
-// Numbers written by the pricing settings: fixed notation, two decimals, "." as decimal point.
-QString numberText(double value);
-
 // Reads a text file whole.
 QString readTextFile(const QString &path, bool *ok = nullptr);
 // Replaces every occurrence of before by after in a text file, rewriting it whole.
@@ -84,9 +90,7 @@ QStringList listBaseNames(const QString &folder, const QStringList &nameFilters)
 // Names of the entries of a folder that pass the filter, by name ignoring case.
 QStringList listEntries(const QString &folder, QDir::Filters filter);
 
-bool isValidEmail(const QString &text);
-
 // Appends "/" when missing (folder paths of the program end in "/").
 QString withTrailingSlash(const QString &path);
 
-} // namespace Utils
+} // namespace Utils::Fs

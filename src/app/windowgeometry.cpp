@@ -7,11 +7,11 @@
 #include <QSettings>
 #include <QWidget>
 
-namespace Utils {
+namespace Utils::Window {
 
 void restoreGeometry(QWidget *window, const QString &group, const QSize &defaultSize)
 {
-    QSettings &settings = appSettings();
+    QSettings &settings = Utils::Workspace::appSettings();
     if (!group.isEmpty())
         settings.beginGroup(group);
     QSize size = settings.value(QStringLiteral("size"), defaultSize).toSize();
@@ -38,7 +38,7 @@ void restoreGeometry(QWidget *window, const QString &group, const QSize &default
 
 void saveGeometry(QWidget *window, const QString &group)
 {
-    QSettings &settings = appSettings();
+    QSettings &settings = Utils::Workspace::appSettings();
     settings.beginGroup(group);
     settings.setValue(QStringLiteral("pos"), window->pos());
     settings.setValue(QStringLiteral("size"), window->size());
@@ -47,11 +47,11 @@ void saveGeometry(QWidget *window, const QString &group)
 
 void saveMainWindowGeometry(QWidget *window)
 {
-    QSettings &settings = appSettings();
+    QSettings &settings = Utils::Workspace::appSettings();
     settings.setValue(QStringLiteral("pos"), window->pos());
     if (!window->isMaximized())
         settings.setValue(QStringLiteral("size"), window->size());
     settings.setValue(QStringLiteral("maximized"), window->isMaximized());
 }
 
-} // namespace Utils
+} // namespace Utils::Window

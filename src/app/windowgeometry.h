@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace Utils {
+namespace Utils::Window {
 // Restores size, position and maximised state of a window from the application settings group
 // (the top level for an empty group), keeping the window on the available screen area.
 void restoreGeometry(QWidget *window, const QString &group, const QSize &defaultSize);
@@ -13,4 +13,4 @@ void restoreGeometry(QWidget *window, const QString &group, const QSize &default
 void saveGeometry(QWidget *window, const QString &group);
 // Saves the main window: "pos", "size" unless maximised, then "maximized".
 void saveMainWindowGeometry(QWidget *window);
-} // namespace Utils
+} // namespace Utils::Window

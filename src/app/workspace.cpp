@@ -1,12 +1,12 @@
 #include "app/workspace.h"
 
-#include "app/interaction.h"
 #include "app/utils.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -65,9 +65,9 @@ QStringList makePath(const QString &path)
 }
 } // namespace
 
-namespace Utils {
+namespace Utils::Workspace {
 
-bool openWorkspace()
+bool openWorkspace(QString *errorText)
 {
     WorkspaceState &s = state();
     s.accountSettings.reset();
@@ -83,11 +83,10 @@ bool openWorkspace()
 
     QString root = settings.value(QStringLiteral("rootFolder")).toString();
     if (root.isEmpty()) {
+        root = rootFolderFromSettings(settings);
         if (!legacy.isEmpty()) {
             accountName = lastFolderName(legacy);
-            root = parentFolder(legacy);
         } else {
-            root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
             legacy = QDir(root).absoluteFilePath(QStringLiteral("UlvoData"));
             accountName = QStringLiteral("UlvoData");
         }
@@ -125,11 +124,11 @@ bool openWorkspace()
 
     s.rootFolder = root;
     s.accountName = accountName;
-    s.dataFolder = Utils::withTrailingSlash(QDir(root).absoluteFilePath(accountName));
+    s.dataFolder = Utils::Fs::withTrailingSlash(QDir(root).absoluteFilePath(accountName));
 
     if (QFileInfo(s.dataFolder).isDir()) {
-        s.dataFolder = Utils::withTrailingSlash(s.dataFolder);
-        s.cfgFolder = Utils::withTrailingSlash(QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Cfg")));
+        s.dataFolder = Utils::Fs::withTrailingSlash(s.dataFolder);
+        s.cfgFolder = Utils::Fs::withTrailingSlash(QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Cfg")));
         s.accountSettings
             = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"), QSettings::IniFormat);
         s.account = s.accountSettings->value(QStringLiteral("account")).toString();
@@ -138,13 +137,13 @@ bool openWorkspace()
         qDebug() << "cfgFolder" << s.cfgFolder;
         const QString defaultProducts = QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Products/"));
         if (!s.accountSettings->contains(QStringLiteral("productFolder"))) {
-            s.productFolder = Utils::withTrailingSlash(defaultProducts);
+            s.productFolder = Utils::Fs::withTrailingSlash(defaultProducts);
             s.accountSettings->setValue(QStringLiteral("productFolder"), s.productFolder);
             s.accountSettings->sync();
         } else {
             s.productFolder = s.accountSettings->value(QStringLiteral("productFolder"), defaultProducts).toString();
         }
-        s.productFolder = Utils::withTrailingSlash(s.productFolder);
+        s.productFolder = Utils::Fs::withTrailingSlash(s.productFolder);
         qDebug() << "productsFolder" << s.productFolder;
         return true;
     }
@@ -154,16 +153,28 @@ bool openWorkspace()
     for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
         QDir().rmdir(*it);
 
-    Interaction::critical(nullptr, QStringLiteral("Ulvo"),
-        QCoreApplication::translate("Workspace", "Unable to open account.\nFolder does not exist: ") + s.dataFolder
+    if (errorText) {
+        *errorText = QCoreApplication::translate("Workspace", "Unable to open account.\nFolder does not exist: ")
+            + s.dataFolder
             + QCoreApplication::translate(
-                "Workspace", "\n\n Re-run the installer or selecte a valid folder on re-starting"),
-        Interaction::Ok);
+                "Workspace", "\n\n Re-run the installer or selecte a valid folder on re-starting");
+    }
     settings.remove(QStringLiteral("DataFolder"));
     settings.remove(QStringLiteral("accountName"));
     settings.remove(QStringLiteral("rootFolder"));
     settings.sync();
     return false;
+}
+
+QString rootFolderFromSettings(const QSettings &settings)
+{
+    const QString root = settings.value(QStringLiteral("rootFolder")).toString();
+    if (!root.isEmpty())
+        return root;
+    const QString legacy = settings.value(QStringLiteral("DataFolder")).toString();
+    if (!legacy.isEmpty())
+        return parentFolder(legacy);
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
 QSettings &appSettings()
@@ -216,19 +227,19 @@ QString logFolder()
     return QDir(state().rootFolder).filePath(QStringLiteral("logs"));
 }
 
-QString accountFolder(const QString &accountName)
+QString accountFolder(const QString &accountName, QString *errorText)
 {
     const QString ini = QDir(rootFolder()).filePath(accountName + QStringLiteral("/account.ini"));
     if (!QFileInfo::exists(ini)) {
-        Interaction::critical(
-            nullptr, QStringLiteral("Ulvo"), QCoreApplication::translate("Workspace", "File does not exist: ") + ini);
+        if (errorText)
+            *errorText = QCoreApplication::translate("Workspace", "File does not exist: ") + ini;
         return QString();
     }
     QSettings settings(ini, QSettings::IniFormat);
     const QString products
         = settings.value(QStringLiteral("productFolder"), QFileInfo(ini).absolutePath() + QStringLiteral("/Products/"))
               .toString();
-    return Utils::withTrailingSlash(parentFolder(products));
+    return Utils::Fs::withTrailingSlash(parentFolder(products));
 }
 
 void closeWorkspace()
@@ -241,4 +252,43 @@ void closeWorkspace()
     s = WorkspaceState();
 }
 
-} // namespace Utils
+void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite)
+{
+    if (!QFileInfo::exists(sourceIni)) {
+        qCritical().noquote() << sourceIni << "does not exist";
+        return;
+    }
+    QSettings source(sourceIni, QSettings::IniFormat);
+    QSettings destination(destinationIni, QSettings::IniFormat);
+    const QStringList keys = source.allKeys();
+    for (const QString &key : keys) {
+        // In a group the marker sits on the key's own name: "group/-key" removes "group/key".
+        const int slash = key.lastIndexOf(QLatin1Char('/'));
+        const QString group = key.left(slash + 1);
+        const QString name = key.mid(slash + 1);
+        if (name.startsWith(QLatin1Char('-'))) {
+            destination.remove(group + name.mid(1));
+            continue;
+        }
+        if (!overwrite && destination.contains(key))
+            continue;
+        destination.setValue(key, source.value(key));
+    }
+    destination.sync();
+    if (destination.status() != QSettings::NoError)
+        qCritical().noquote() << "Failed to write" << destinationIni;
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+bool isValidEmail(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-zA-Z]+([0-9a-zA-Z]*[-._+])*[0-9a-zA-Z]+@[0-9a-zA-Z]+"
+                                                           "([-.][0-9a-zA-Z]+)*([0-9a-zA-Z]*[.])[a-zA-Z]{2,6}$"));
+    return pattern.match(text).hasMatch();
+}
+
+} // namespace Utils::Workspace

@@ -7,12 +7,12 @@ class QSettings;
 // The workspace: a root folder holding one folder per account plus the logs folder. Exactly one
 // account is open at a time; its paths are fixed when the workspace is opened (at start-up and
 // after an account switch) and read everywhere else through these functions.
-namespace Utils {
+namespace Utils::Workspace {
 
 // Opens the workspace from the application settings. Returns false when the account folder does
-// not exist: the user has then been told, the location keys are removed from the application
-// settings, and the caller must end the process with exit status -3.
-bool openWorkspace();
+// not exist: the location keys are then removed from the application settings, errorText gets
+// the text to show the user, and the caller must end the process with exit status -3.
+bool openWorkspace(QString *errorText = nullptr);
 
 // The application settings (per-user native store of the organisation and application). The
 // object is created afresh by openWorkspace() and lives until the next call.
@@ -29,10 +29,29 @@ QString account(); // the account's e-mail identity ("account" in account.ini)
 QString logFolder(); // "logs" inside the root folder
 
 // Folder of the account with the given name inside the root folder, taken from the
-// "productFolder" of its account.ini; empty (after telling the user) when it has none.
-QString accountFolder(const QString &accountName);
+// "productFolder" of its account.ini; empty when it has no account.ini (errorText then gets the
+// text to show the user).
+QString accountFolder(const QString &accountName, QString *errorText = nullptr);
+
+// The workspace root that application settings lead to: "rootFolder"; without it the folder
+// holding "DataFolder" (the account folder that earlier versions stored); without either the
+// per-user application data location. Start-up and the workspace preparation tool both use it.
+QString rootFolderFromSettings(const QSettings &settings);
 
 // Drops the process-wide settings objects (tests and shutdown).
 void closeWorkspace();
 
-} // namespace Utils
+// --- Settings stores ---
+
+// Merges the keys of one INI file into another. A source key written "-name" removes "name"
+// from the destination; other keys are copied unless the destination has them and overwrite
+// is off. Keys inside groups are handled as "group/key".
+void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite);
+
+// Numbers written by the pricing settings: fixed notation, two decimals, "." as decimal point.
+QString numberText(double value);
+
+// Whether text has the form of an e-mail address (the account's identity).
+bool isValidEmail(const QString &text);
+
+} // namespace Utils::Workspace

@@ -17,10 +17,11 @@ namespace {
 // The program's own cipher key; the mobile app deciphers the users' records with the same one.
 constexpr quint64 DefaultCipherKey = Q_UINT64_C(0x4E8D2C71A3F95B06);
 
-QString tr(const char *text)
+// The translation context of the cloud store's texts.
+struct CloudStoreText
 {
-    return QCoreApplication::translate("CloudStore", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(CloudStore)
+};
 
 void clear(QString *error)
 {
@@ -52,8 +53,8 @@ bool openCloud(CloudAccess *access, QString *error)
     QByteArray accessKeyId;
     QByteArray secretKey;
     QString ignored;
-    if (!Utils::readSecurityData(&access->bucket, &accessKeyId, &secretKey, &ignored)) {
-        setError(error, tr("Invalid security data"));
+    if (!Utils::Cloud::readSecurityData(&access->bucket, &accessKeyId, &secretKey, &ignored)) {
+        setError(error, CloudStoreText::tr("Invalid security data"));
         return false;
     }
     access->connection = std::make_unique<QAmazonConnection>(accessKeyId, secretKey);
@@ -62,9 +63,9 @@ bool openCloud(CloudAccess *access, QString *error)
 
 bool requireAccount(QString *error)
 {
-    if (!Utils::account().isEmpty())
+    if (!Utils::Workspace::account().isEmpty())
         return true;
-    setError(error, Utils::accountMissingText());
+    setError(error, Utils::Cloud::accountMissingText());
     return false;
 }
 
@@ -75,11 +76,12 @@ QString accountKey(const QString &account, const QString &name)
 
 QString uploadFailedText(const QString &lastError)
 {
-    QString text = tr("Upload Failed ");
+    QString text = CloudStoreText::tr("Upload Failed ");
     if (lastError.contains(QLatin1String("not found")))
-        text += QLatin1Char('\n') + tr("\nCheck your internet connection.");
+        text += QLatin1Char('\n') + CloudStoreText::tr("\nCheck your internet connection.");
     else if (lastError.contains(QLatin1String("Forbidden")))
-        text += QLatin1Char('\n') + tr("Check your PC date & time is correct.\n(Server replied Forbidden.)");
+        text += QLatin1Char('\n')
+            + CloudStoreText::tr("Check your PC date & time is correct.\n(Server replied Forbidden.)");
     else
         text += lastError;
     return text;
@@ -94,7 +96,7 @@ bool putBody(CloudAccess &access, Body body, const QString &name, QString *error
     QList<QPair<QString, QString>> headers;
     if (!contentType.isEmpty())
         headers.append(qMakePair(QStringLiteral("Content-Type"), contentType));
-    const QString key = accountKey(Utils::account(), name);
+    const QString key = accountKey(Utils::Workspace::account(), name);
     if (access.connection->putObject(key, access.bucket, body, publicRead, tagging, headers))
         return true;
     const QString lastError = access.connection->lastError();
@@ -105,7 +107,7 @@ bool putBody(CloudAccess &access, Body body, const QString &name, QString *error
 
 bool deleteKey(CloudAccess &access, const QString &name, QString *error)
 {
-    const QString account = Utils::account();
+    const QString account = Utils::Workspace::account();
     const QString key = name.startsWith(account + QLatin1Char('/')) ? name : accountKey(account, name);
     if (access.connection->deleteObject(key, access.bucket))
         return true;
@@ -124,7 +126,7 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
     CloudAccess access;
     if (!openCloud(&access, error))
         return -1;
-    const QString key = accountKey(account.isEmpty() ? Utils::account() : account, name);
+    const QString key = accountKey(account.isEmpty() ? Utils::Workspace::account() : account, name);
 
     qint64 announcedSize = -1;
     if (modified) {
@@ -133,9 +135,9 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
             const QString lastError = access.connection->lastError();
             qDebug() << "replyError" << lastError;
             if (reportsNotFound(lastError))
-                setError(error, tr("The account or product data was not found."));
+                setError(error, CloudStoreText::tr("The account or product data was not found."));
             else if (lastError.isEmpty())
-                setError(error, tr("Failed to read data from the cloud"));
+                setError(error, CloudStoreText::tr("Failed to read data from the cloud"));
             else
                 setError(error, lastError);
             return -1;
@@ -157,9 +159,9 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
         qDebug() << "replyError" << code;
         QString text;
         if (code == QNetworkReply::HostNotFoundError)
-            text = tr("Failed to connect: Do you have an internet connection?");
+            text = CloudStoreText::tr("Failed to connect: Do you have an internet connection?");
         else if (reportsNotFound(reply->errorString()))
-            text = tr("Failed to find your account or data in the cloud.");
+            text = CloudStoreText::tr("Failed to find your account or data in the cloud.");
         else
             text = access.connection->replyErrorText(reply);
         text += QStringLiteral(" (%1)").arg(code);
@@ -171,7 +173,7 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
     const bool empty = sink.device ? !sink.device->isSequential() && received == 0 : received == 0;
     if (empty) {
         qCritical() << "No data when reading cloud file" << key;
-        setError(error, tr("Failed to read data from the cloud"));
+        setError(error, CloudStoreText::tr("Failed to read data from the cloud"));
         return -1;
     }
     // The size the server gave for the object must be what arrived (unless the object changed
@@ -190,17 +192,18 @@ int readObject(const QString &name, const QAmazonConnection::BodySink &sink, QSt
 }
 } // namespace
 
-namespace Utils {
+namespace Utils::Cloud {
 
 QString accountMissingText()
 {
-    return tr("No account is set up.\nAn account e-mail address is needed before data can be sent to your "
-              "mobile users.");
+    return CloudStoreText::tr(
+        "No account is set up.\nAn account e-mail address is needed before data can be sent to your "
+        "mobile users.");
 }
 
 quint64 cloudCipherKey()
 {
-    const QString text = appSettings().value(QStringLiteral("cloudCipherKey")).toString().trimmed();
+    const QString text = Utils::Workspace::appSettings().value(QStringLiteral("cloudCipherKey")).toString().trimmed();
     if (text.isEmpty())
         return DefaultCipherKey;
     bool ok = false;
@@ -215,10 +218,11 @@ quint64 cloudCipherKey()
 bool readSecurityData(QString *bucket, QByteArray *accessKeyId, QByteArray *secretKey, QString *error)
 {
     clear(error);
-    const QByteArray text = appSettings().value(QStringLiteral("cloudSecurityData")).toString().trimmed().toLatin1();
+    const QByteArray text
+        = Utils::Workspace::appSettings().value(QStringLiteral("cloudSecurityData")).toString().trimmed().toLatin1();
     if (text.isEmpty()) {
         qCritical() << "readEncData: no security data is installed (setting cloudSecurityData)";
-        setError(error, tr("Invalid security data"));
+        setError(error, CloudStoreText::tr("Invalid security data"));
         return false;
     }
     const QByteArray::FromBase64Result decoded
@@ -227,14 +231,14 @@ bool readSecurityData(QString *bucket, QByteArray *accessKeyId, QByteArray *secr
     QString decryptError;
     if (!decoded || !decryptData(decoded.decoded, &plain, &decryptError)) {
         if (!decoded)
-            decryptError = tr("Invalid security data");
+            decryptError = CloudStoreText::tr("Invalid security data");
         qCritical() << "readEncData" << decryptError;
         setError(error, decryptError);
         return false;
     }
     const QList<QByteArray> fields = plain.split(',');
     if (fields.size() != 3) {
-        setError(error, tr("Invalid security data"));
+        setError(error, CloudStoreText::tr("Invalid security data"));
         return false;
     }
     *bucket = QString::fromUtf8(fields.at(0)).replace(QLatin1Char('.'), QLatin1Char('-'));
@@ -262,7 +266,8 @@ bool decryptData(const QByteArray &cipherText, QByteArray *plain, QString *error
     DataCipher cipher = cloudCipher(cloudCipherKey());
     *plain = cipher.decrypt(cipherText);
     if (plain->isEmpty()) {
-        setError(error, tr("Security file decrype failure: ") + QString::number(int(cipher.lastError())));
+        setError(
+            error, CloudStoreText::tr("Security file decrype failure: ") + QString::number(int(cipher.lastError())));
         return false;
     }
     return true;
@@ -293,7 +298,7 @@ QStringList cloudFileList(const QString &subFolder, QString *error)
     CloudAccess access;
     if (!requireAccount(error) || !openCloud(&access, error))
         return QStringList();
-    const QString prefix = accountKey(account(), subFolder) + QLatin1Char('/');
+    const QString prefix = accountKey(Utils::Workspace::account(), subFolder) + QLatin1Char('/');
     const QStringList keys = access.connection->getCloudDirContents(access.bucket, prefix);
     // A listing that stopped part-way is not passed off as complete.
     if (!access.connection->lastError().isEmpty())
@@ -309,14 +314,15 @@ bool cloudFileModified(const QString &name, QString *error, QDateTime *modified)
         return false;
     if (!modified)
         return true;
-    const QDateTime time = access.connection->getLastModified(access.bucket, accountKey(account(), name));
+    const QDateTime time
+        = access.connection->getLastModified(access.bucket, accountKey(Utils::Workspace::account(), name));
     if (!time.isValid()) {
         const QString lastError = access.connection->lastError();
         qDebug() << "replyError" << lastError;
         if (reportsNotFound(lastError))
-            setError(error, tr("The account or data was not found."));
+            setError(error, CloudStoreText::tr("The account or data was not found."));
         else if (lastError.isEmpty())
-            setError(error, tr("Failed to read data from the cloud"));
+            setError(error, CloudStoreText::tr("Failed to read data from the cloud"));
         else
             setError(error, lastError);
         return false;
@@ -364,7 +370,7 @@ bool uploadFile(const QString &localPath, const QString &name, QString *error, b
     if (!file.open(QIODevice::ReadOnly)) {
         qCritical() << "upload" << file.errorString();
         // Unlike a silent failure, the user learns which file could not be read.
-        setError(error, tr("Upload Failed ") + file.errorString() + QStringLiteral(": ") + localPath);
+        setError(error, CloudStoreText::tr("Upload Failed ") + file.errorString() + QStringLiteral(": ") + localPath);
         return false;
     }
     qDebug() << "Upload cloud filename:" << localPath;
@@ -395,7 +401,7 @@ bool uploadEncrypted(const QByteArray &plain, const QString &name, QString *erro
         return false;
     const QByteArray cipher = encryptData(plain);
     if (cipher.isEmpty()) {
-        setError(error, tr("Failed to write encrypted data"));
+        setError(error, CloudStoreText::tr("Failed to write encrypted data"));
         return false;
     }
     return uploadData(cipher.toBase64(), name, error);
@@ -417,14 +423,14 @@ bool deleteCloudFolder(const QString &subFolder, QString *error)
     // one without the closing "/" every key that merely begins with it.
     if (subFolder.isEmpty() || !subFolder.endsWith(QLatin1Char('/')) || subFolder.startsWith(QLatin1Char('/'))) {
         qWarning() << "deleteCloudFolder: refused folder name" << subFolder;
-        setError(error, tr("Invalid cloud folder: %1").arg(subFolder));
+        setError(error, CloudStoreText::tr("Invalid cloud folder: %1").arg(subFolder));
         return false;
     }
     CloudAccess access;
     if (!openCloud(&access, error))
         return false;
-    const QStringList keys
-        = access.connection->getCloudDirContents(access.bucket, account() + QLatin1Char('/') + subFolder);
+    const QStringList keys = access.connection->getCloudDirContents(
+        access.bucket, Utils::Workspace::account() + QLatin1Char('/') + subFolder);
     if (!access.connection->lastError().isEmpty()) {
         // Without a complete listing nothing is deleted: the caller learns that the folder is
         // still there.
@@ -438,4 +444,4 @@ bool deleteCloudFolder(const QString &subFolder, QString *error)
     return true;
 }
 
-} // namespace Utils
+} // namespace Utils::Cloud

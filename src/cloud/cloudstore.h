@@ -27,7 +27,7 @@ class QIODevice;
 //                        is the program's own fixed key, which the mobile app shares.
 //   "cloudHost", "cloudScheme", "cloudPort", "cloudPathStyle"  the S3 endpoint (see CloudEndpoint).
 //   "timeout"            milliseconds a transfer may go without progress before it is abandoned.
-namespace Utils {
+namespace Utils::Cloud {
 
 // The text shown when a cloud operation is started without an account e-mail address.
 QString accountMissingText();
@@ -94,4 +94,4 @@ bool deleteCloudFolder(const QString &subFolder, QString *error);
 // set Utils::lastError().
 bool unzipCloudData(const QString &zipPath, const QString &destination, const ZipProgress &progress = ZipProgress());
 
-} // namespace Utils
+} // namespace Utils::Cloud

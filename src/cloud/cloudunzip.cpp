@@ -10,14 +10,15 @@
 #include <QTemporaryDir>
 
 namespace {
-QString tr(const char *text)
+// The translation context of the cloud store's texts.
+struct CloudUnzipText
 {
-    return QCoreApplication::translate("CloudStore", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(CloudStore)
+};
 
 QString invalidDataText(const QString &detail)
 {
-    return tr("Invalid data from the cloud: %1\n").arg(detail);
+    return CloudUnzipText::tr("Invalid data from the cloud: %1\n").arg(detail);
 }
 
 bool failed(const QString &text)
@@ -36,18 +37,18 @@ QString extractionErrorText(const ZipExtraction &result, const QString &staging,
     switch (result.status) {
     case ZipExtraction::FolderFailed:
         qCritical() << "Failed to mkpath: " << path;
-        return tr("Failed to create local data: ") + path;
+        return CloudUnzipText::tr("Failed to create local data: ") + path;
     case ZipExtraction::OpenFailed:
         qCritical() << "Failed to open: " << path;
-        return tr("Failed to open local data folder") + path;
+        return CloudUnzipText::tr("Failed to open local data folder") + path;
     case ZipExtraction::WriteFailed:
         qCritical() << "Failed to write to: " << path;
-        return tr("Failed to write to local data folder") + path;
+        return CloudUnzipText::tr("Failed to write to local data folder") + path;
     case ZipExtraction::DamagedEntry:
         qWarning() << "Failed to open compressed file" << path << result.zipError;
         return invalidDataText(result.zipError != 0 ? QString::number(result.zipError) : path);
     case ZipExtraction::Cancelled:
-        return tr("Unpacking the cloud data was cancelled.");
+        return CloudUnzipText::tr("Unpacking the cloud data was cancelled.");
     case ZipExtraction::UnsafeEntry:
     case ZipExtraction::Unreadable:
     case ZipExtraction::BeyondLimits:
@@ -65,7 +66,7 @@ bool swapInto(QTemporaryDir &fresh, const QString &destination)
     const QFileInfo info(destination);
     if (!info.exists()) {
         if (!QDir().rename(fresh.path(), destination))
-            return failed(tr("Failed to create local data: ") + destination);
+            return failed(CloudUnzipText::tr("Failed to create local data: ") + destination);
         fresh.setAutoRemove(false);
         return true;
     }
@@ -73,11 +74,11 @@ bool swapInto(QTemporaryDir &fresh, const QString &destination)
     QFile::setPermissions(fresh.path(), info.permissions());
     QTemporaryDir old(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-XXXXXX"));
     if (!old.isValid() || !QDir().rmdir(old.path()) || !QDir().rename(destination, old.path()))
-        return failed(tr("Failed to create local data: ") + destination);
+        return failed(CloudUnzipText::tr("Failed to create local data: ") + destination);
     if (!QDir().rename(fresh.path(), destination)) {
         QDir().rename(old.path(), destination);
         old.setAutoRemove(false);
-        return failed(tr("Failed to create local data: ") + destination);
+        return failed(CloudUnzipText::tr("Failed to create local data: ") + destination);
     }
     fresh.setAutoRemove(false);
     if (!old.remove())
@@ -86,7 +87,7 @@ bool swapInto(QTemporaryDir &fresh, const QString &destination)
 }
 } // namespace
 
-namespace Utils {
+namespace Utils::Cloud {
 
 bool unzipCloudData(const QString &zipPath, const QString &destination, const ZipProgress &progress)
 {
@@ -95,7 +96,7 @@ bool unzipCloudData(const QString &zipPath, const QString &destination, const Zi
     if (destination.trimmed().isEmpty() || QDir(destDir).isRoot()) {
         // Replacing "everything in" an empty path would replace the working folder.
         qCritical() << "unzipCloudData: refused destination" << destination;
-        return failed(tr("Failed to create local data: ") + destination);
+        return failed(CloudUnzipText::tr("Failed to create local data: ") + destination);
     }
 
     // Names, sizes and limits are checked before anything is written.
@@ -109,7 +110,7 @@ bool unzipCloudData(const QString &zipPath, const QString &destination, const Zi
         qWarning() << "unzipCloudData: entry outside the destination refused:" << contents.refusedName;
         return failed(invalidDataText(contents.refusedName));
     case ZipContents::BeyondLimits:
-        return failed(invalidDataText(tr("it claims %1 MB").arg(contents.claimed / (1024 * 1024))));
+        return failed(invalidDataText(CloudUnzipText::tr("it claims %1 MB").arg(contents.claimed / (1024 * 1024))));
     }
     for (int i = 0; i < contents.names.size(); ++i) {
         if (contents.sizes.at(i) < 4 && !contents.names.at(i).endsWith(QLatin1Char('/')))
@@ -121,12 +122,12 @@ bool unzipCloudData(const QString &zipPath, const QString &destination, const Zi
     const QString parent = QFileInfo(destDir).absolutePath();
     if (!QDir().mkpath(parent)) {
         qCritical() << "Failed to mkpath: " << parent;
-        return failed(tr("Failed to create local data: ") + parent);
+        return failed(CloudUnzipText::tr("Failed to create local data: ") + parent);
     }
     QTemporaryDir fresh(parent + QStringLiteral("/.") + QFileInfo(destDir).fileName() + QStringLiteral(".new-XXXXXX"));
     if (!fresh.isValid()) {
         qCritical() << "Failed to mkpath: " << fresh.path();
-        return failed(tr("Failed to create local data: ") + destDir);
+        return failed(CloudUnzipText::tr("Failed to create local data: ") + destDir);
     }
     const ZipExtraction result = ZipUtils::extract(zipPath, contents, fresh.path(), progress);
     if (result.status != ZipExtraction::Done)
@@ -136,4 +137,4 @@ bool unzipCloudData(const QString &zipPath, const QString &destination, const Zi
     return swapInto(fresh, destDir);
 }
 
-} // namespace Utils
+} // namespace Utils::Cloud

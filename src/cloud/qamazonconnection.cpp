@@ -203,8 +203,8 @@ CloudEndpoint CloudEndpoint::fromSettings(const QSettings &settings)
 }
 
 QAmazonConnection::QAmazonConnection(const QByteArray &accessKeyId, const QByteArray &secretKey)
-    : QAmazonConnection(accessKeyId, secretKey, CloudEndpoint::fromSettings(Utils::appSettings()),
-        Utils::appSettings().value(QStringLiteral("timeout"), DefaultTimeoutMs).toInt())
+    : QAmazonConnection(accessKeyId, secretKey, CloudEndpoint::fromSettings(Utils::Workspace::appSettings()),
+        Utils::Workspace::appSettings().value(QStringLiteral("timeout"), DefaultTimeoutMs).toInt())
 { }
 
 QAmazonConnection::QAmazonConnection(

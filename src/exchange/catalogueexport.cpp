@@ -3,6 +3,7 @@
 #include "app/utils.h"
 #include "app/workspace.h"
 #include "exchange/ziputils.h"
+#include "storage/catalogue.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -24,7 +25,6 @@ namespace {
 const QString kExportDir = QStringLiteral("exportDir");
 const QString kProductsOnly = QStringLiteral("exportProductsOnly");
 const QString kExportSettings = QStringLiteral("exportSettings");
-const QString kPriceSettingsFile = QStringLiteral("setting.ini");
 
 QString compressFailedText()
 {
@@ -57,7 +57,7 @@ QString proposedFileName(const QDate &date)
 
 QString exportFolder()
 {
-    const QString stored = Utils::appSettings().value(kExportDir).toString();
+    const QString stored = Utils::Workspace::appSettings().value(kExportDir).toString();
     if (stored.isEmpty())
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QDir::cleanPath(stored);
@@ -65,23 +65,23 @@ QString exportFolder()
 
 void setExportFolder(const QString &folder)
 {
-    Utils::appSettings().setValue(kExportDir, folder);
+    Utils::Workspace::appSettings().setValue(kExportDir, folder);
 }
 
 bool excludePriceChangesSetting()
 {
-    return Utils::appSettings().value(kProductsOnly, false).toBool();
+    return Utils::Workspace::appSettings().value(kProductsOnly, false).toBool();
 }
 
 bool includeSettingsSetting()
 {
-    return Utils::appSettings().value(kExportSettings, true).toBool();
+    return Utils::Workspace::appSettings().value(kExportSettings, true).toBool();
 }
 
 void storeCheckBoxSettings(bool excludePriceChanges, bool includeSettings)
 {
-    Utils::appSettings().setValue(kProductsOnly, excludePriceChanges);
-    Utils::appSettings().setValue(kExportSettings, includeSettings);
+    Utils::Workspace::appSettings().setValue(kProductsOnly, excludePriceChanges);
+    Utils::Workspace::appSettings().setValue(kExportSettings, includeSettings);
 }
 
 bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, const QString &productFolder,
@@ -108,7 +108,7 @@ bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, cons
 
     QDir().mkpath(QFileInfo(target).absolutePath());
     // Written beside the target and moved over it only when complete.
-    Utils::PendingFile pending(target);
+    Utils::Fs::PendingFile pending(target);
     if (!pending.open())
         return fail();
     pending.file().close();
@@ -139,7 +139,7 @@ bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, cons
             const QString folder = products + QLatin1Char('/') + name;
             QStringList exclusions = ownName(folder);
             if (selection.excludePriceChanges)
-                exclusions << kPriceSettingsFile;
+                exclusions << Catalogue::settingsFileName();
             ok = ZipUtils::compressSubFolder(&zip, folder, productsRoot, true, exclusions);
         }
         if (ok)
@@ -159,7 +159,8 @@ bool writeCatalogueFile(const QString &filePath, const QString &dataFolder, cons
 
 bool writeCatalogueFile(const QString &filePath, const Selection &selection, QString *errorText)
 {
-    return writeCatalogueFile(filePath, Utils::dataFolder(), Utils::productFolder(), selection, errorText);
+    return writeCatalogueFile(
+        filePath, Utils::Workspace::dataFolder(), Utils::Workspace::productFolder(), selection, errorText);
 }
 
 } // namespace CatalogueExport

@@ -1,9 +1,9 @@
 #include "exchange/catalogueimport.h"
 
-#include "app/interaction.h"
 #include "app/utils.h"
 #include "app/workspace.h"
 #include "exchange/ziputils.h"
+#include "storage/catalogue.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -20,14 +20,7 @@
 namespace {
 
 const QString kProductsPrefix = QStringLiteral("Products/");
-const QString kPriceSettingsFile = QStringLiteral("setting.ini");
-const QString kProductIni = QStringLiteral("prod.ini");
 const QString kPercentChanges = QStringLiteral("import/pcntChanges");
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("CatalogueImport", text);
-}
 
 // An item path names a place inside the file's "Products/" folder: relative, no "." or ".."
 // parts, no empty parts (a folder's path ends in one "/").
@@ -51,9 +44,9 @@ bool isItemPath(const QString &itemPath)
 // or removed first, so a failure leaves it whole.
 bool moveReplacing(const QString &source, const QString &destination, QString *errorText)
 {
-    if (Utils::renameOver(source, destination))
+    if (Utils::Fs::renameOver(source, destination))
         return true;
-    if (!Utils::copyFileAtomic(source, destination, errorText))
+    if (!Utils::Fs::copyFileAtomic(source, destination, errorText))
         return false;
     QFile::remove(source);
     return true;
@@ -72,9 +65,9 @@ bool containsIgnoringCase(const QStringList &list, const QString &text)
 
 CatalogueImport::CatalogueImport(const QString &filePath)
     : m_filePath(filePath)
-    , m_productFolder(Utils::withTrailingSlash(QDir::cleanPath(Utils::productFolder())))
-    , m_cfgFolder(Utils::cfgFolder())
-    , m_account(Utils::account())
+    , m_productFolder(Utils::Fs::withTrailingSlash(QDir::cleanPath(Utils::Workspace::productFolder())))
+    , m_cfgFolder(Utils::Workspace::cfgFolder())
+    , m_account(Utils::Workspace::account())
 { }
 
 CatalogueImport::~CatalogueImport() = default;
@@ -151,7 +144,7 @@ QString CatalogueImport::unpackErrorText(UnpackStatus status, const QString &fil
 
 void CatalogueImport::scanUnpacked(const QStringList &written)
 {
-    const QString temporary = Utils::withTrailingSlash(m_temporary->path());
+    const QString temporary = Utils::Fs::withTrailingSlash(m_temporary->path());
     QStringList relative;
     relative.reserve(written.size());
     for (const QString &path : written)
@@ -231,7 +224,7 @@ QString CatalogueImport::destinationOf(const QString &itemPath) const
 }
 
 CatalogueImport::ItemResult CatalogueImport::importItems(
-    const QStringList &workList, bool excludePriceChanges, bool replace, QObject *parent)
+    const QStringList &workList, bool excludePriceChanges, bool replace)
 {
     ItemResult result;
     // Nothing unpacked, or no open catalogue to import into.
@@ -252,7 +245,7 @@ CatalogueImport::ItemResult CatalogueImport::importItems(
         if (parts.size() > 2) {
             const QString product = m_productFolder + parts.at(1);
             if (!QDir().mkpath(product)) {
-                Interaction::critical(parent, tr("Error"), tr("Failed to create new product folder\n") + product);
+                result.failures.append({ tr("Error"), tr("Failed to create new product folder\n") + product });
                 result.stopped = true;
                 break;
             }
@@ -263,19 +256,19 @@ CatalogueImport::ItemResult CatalogueImport::importItems(
         if (entry.endsWith(QLatin1Char('/'))) {
             // A folder: its product settings and price settings come along; its tables are items
             // of their own.
-            if (QFileInfo(source + kProductIni).isFile())
-                work.append(entry + kProductIni);
+            if (QFileInfo(source + Catalogue::productIniFileName()).isFile())
+                work.append(entry + Catalogue::productIniFileName());
             if (!QFileInfo(destination).isDir() && !QDir().mkpath(destination)) {
-                Interaction::critical(
-                    parent, title, tr("Failed to create :") + QFileInfo(destination.chopped(1)).fileName());
+                result.failures.append(
+                    { title, tr("Failed to create :") + QFileInfo(destination.chopped(1)).fileName() });
                 result.stopped = true;
                 break;
             }
             if (!excludePriceChanges
                 && (entry.contains(QLatin1String("/Prices/")) || entry.endsWith(QLatin1String("/Extras/")))) {
                 const QString settings = entry.endsWith(QLatin1String("/Extras/"))
-                    ? entry + QStringLiteral("Prices/") + kPriceSettingsFile
-                    : entry + kPriceSettingsFile;
+                    ? entry + QStringLiteral("Prices/") + Catalogue::settingsFileName()
+                    : entry + Catalogue::settingsFileName();
                 if (QFileInfo(sourceOf(settings)).isFile() && !containsIgnoringCase(work, settings))
                     work.append(settings);
             }
@@ -288,20 +281,20 @@ CatalogueImport::ItemResult CatalogueImport::importItems(
         if (exists && !replace)
             continue;
         if (!QFileInfo(target.absolutePath()).isDir() && !QDir().mkpath(target.absolutePath())) {
-            Interaction::critical(parent, title, tr("Failed to create :") + baseName);
+            result.failures.append({ title, tr("Failed to create :") + baseName });
             result.stopped = true;
             break;
         }
         if (exists && target.isDir() && !target.isSymLink()) {
             // A folder stands where the file belongs; it is not removed for it.
             qDebug() << "Remove: " << destination;
-            Interaction::critical(parent, title, tr("Failed to remove existing file: ") + tr("Is a folder"));
+            result.failures.append({ title, tr("Failed to remove existing file: ") + tr("Is a folder") });
             continue;
         }
         qDebug() << "rename: " << destination;
         QString error;
         if (!moveReplacing(source, destination, &error)) {
-            Interaction::critical(parent, title, tr("Failed to create file: ") + baseName + QLatin1Char('\n') + error);
+            result.failures.append({ title, tr("Failed to create file: ") + baseName + QLatin1Char('\n') + error });
             continue;
         }
         m_moved.insert(entry);
@@ -312,73 +305,78 @@ CatalogueImport::ItemResult CatalogueImport::importItems(
     return result;
 }
 
-bool CatalogueImport::run(const QStringList &workList, bool excludePriceChanges, bool replace, QObject *parent)
+QString CatalogueImport::countsText(const ItemResult &result, bool replace)
 {
-    if (workList.isEmpty())
-        return false;
-    const ItemResult result = importItems(workList, excludePriceChanges, replace, parent);
     QString counts = tr("Number of items imported: %1").arg(result.imported.size());
     if (replace)
         counts += QLatin1Char('\n') + tr("Number of items replaced:  %1").arg(result.replaced.size());
-
-    if (result.stopped) {
-        // What was moved in before the stop stays; the user is told how much that was.
-        if (!result.imported.isEmpty())
-            Interaction::information(parent, tr("Ulvo"), counts);
-        return false;
-    }
-    if (result.imported.isEmpty()) {
-        QString text = tr("No items imported.");
-        if (!replace)
-            text += QLatin1Char('\n') + tr("You must select the Replace exiting items checkbox to overwrite entries");
-        Interaction::information(parent, tr("Ulvo"), text);
-        return false;
-    }
-    storeExcludePriceChangesSetting(excludePriceChanges);
-    Interaction::information(parent, tr("Ulvo"), counts);
-    importSettings(parent);
-    return true;
+    return counts;
 }
 
-void CatalogueImport::importSettings(QObject *parent)
+QString CatalogueImport::nothingImportedText(bool replace)
+{
+    QString text = tr("No items imported.");
+    if (!replace)
+        text += QLatin1Char('\n') + tr("You must select the Replace exiting items checkbox to overwrite entries");
+    return text;
+}
+
+QString CatalogueImport::fileAccount() const
+{
+    if (!m_hasAccountFile)
+        return QString();
+    const QSettings ini(m_root + QStringLiteral("account.ini"), QSettings::IniFormat);
+    return ini.value(QStringLiteral("account")).toString();
+}
+
+CatalogueImport::SettingsOffer CatalogueImport::settingsOffer() const
 {
     if (!m_hasAccountFile && !m_hasSettingsValues)
-        return;
-    QString fileAccount;
-    if (m_hasAccountFile) {
-        QSettings ini(m_root + QStringLiteral("account.ini"), QSettings::IniFormat);
-        fileAccount = ini.value(QStringLiteral("account")).toString();
-    }
-    qDebug() << "importSettings" << fileAccount << m_account;
-    // Settings go only to the account they were made for; a file that names no account cannot
-    // show that it was.
-    if (fileAccount.isEmpty() || fileAccount != m_account) {
-        const QString text = fileAccount.isEmpty()
-            ? tr("The import settings do not name an account.\nYour account is %1\nImport failed").arg(m_account)
-            : tr("The import settings are for the account %1\nYour account is %2\nImport failed")
-                  .arg(fileAccount, m_account);
-        Interaction::information(parent, tr("Import Settings Failed"), text);
-        return;
-    }
+        return SettingsOffer::None;
+    const QString account = fileAccount();
+    qDebug() << "importSettings" << account << m_account;
+    // Settings go only to the account they were made for.
+    // Two accounts without an identity yet (a backup of a new installation) are the same one.
+    if (account != m_account)
+        return SettingsOffer::OtherAccount;
+    if (!QFileInfo(m_root + QStringLiteral("Cfg")).isDir() || m_cfgFolder.isEmpty())
+        return SettingsOffer::None;
+    return SettingsOffer::Ask;
+}
+
+QString CatalogueImport::otherAccountText() const
+{
+    const QString account = fileAccount();
+    if (account.isEmpty())
+        return tr("The import settings do not name an account.\nYour account is %1\nImport failed").arg(m_account);
+    return tr("The import settings are for the account %1\nYour account is %2\nImport failed").arg(account, m_account);
+}
+
+QString CatalogueImport::settingsQuestion()
+{
+    return tr("This import  includes quote, worksheet and other settings data.\n\nDo you want to "
+              "overwrite your current settings data?");
+}
+
+bool CatalogueImport::importSettings(QString *errorText) const
+{
+    const QString account = fileAccount();
     const QString cfg = m_root + QStringLiteral("Cfg");
-    if (!QFileInfo(cfg).isDir() || m_cfgFolder.isEmpty())
-        return;
-    if (Interaction::question(parent, tr("Ulvo"),
-            tr("This import  includes quote, worksheet and other settings data.\n\nDo you want to "
-               "overwrite your current settings data?"),
-            Interaction::Buttons(Interaction::Yes) | Interaction::No, Interaction::NoButton)
-        != Interaction::Yes)
-        return;
-    if (!Utils::copyFolder(cfg, m_cfgFolder, true))
-        Interaction::critical(parent, tr("Ulvo"), tr("Failed to import the settings.\n") + Utils::lastError());
+    if (account != m_account || !QFileInfo(cfg).isDir() || m_cfgFolder.isEmpty())
+        return false;
+    if (Utils::Fs::copyFolder(cfg, m_cfgFolder, true))
+        return true;
+    if (errorText)
+        *errorText = tr("Failed to import the settings.\n") + Utils::lastError();
+    return false;
 }
 
 bool CatalogueImport::excludePriceChangesSetting()
 {
-    return Utils::appSettings().value(kPercentChanges, false).toBool();
+    return Utils::Workspace::appSettings().value(kPercentChanges, false).toBool();
 }
 
 void CatalogueImport::storeExcludePriceChangesSetting(bool exclude)
 {
-    Utils::appSettings().setValue(kPercentChanges, exclude);
+    Utils::Workspace::appSettings().setValue(kPercentChanges, exclude);
 }

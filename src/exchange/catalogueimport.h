@@ -2,6 +2,8 @@
 
 #include "exchange/ziputils.h"
 
+#include <QCoreApplication>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -9,7 +11,6 @@
 
 #include <memory>
 
-class QObject;
 class QTemporaryDir;
 
 // Importing a catalogue file (".ulz") into the open account.
@@ -23,6 +24,9 @@ class QTemporaryDir;
 // ("setting.ini") unless % price changes are left out. Existing files are kept unless Replace
 // is chosen; a replaced file is swapped for the new one in one step, never emptied first.
 //
+// Nothing here talks to the user: results carry the texts to show, and the settings question is
+// the caller's to ask (settingsOffer, then importSettings).
+//
 // An archive made by another zip tool from the account folder itself (entries below one
 // top-level folder that holds "Products/") is read the same way.
 //
@@ -33,6 +37,8 @@ class QTemporaryDir;
 // data than the temporary location has room for.
 class CatalogueImport
 {
+    Q_DECLARE_TR_FUNCTIONS(CatalogueImport)
+
 public:
     enum class UnpackStatus {
         Unpacked,
@@ -53,11 +59,27 @@ public:
         bool folder = false;
     };
 
+    // Something that went wrong with one item, worded for a critical message box.
+    struct Failure
+    {
+        QString title;
+        QString text;
+    };
+
     struct ItemResult
     {
         QStringList imported; // base names of the files moved in
         QStringList replaced; // base names of the existing files they replaced
         bool stopped = false; // a product or destination folder could not be created
+        QList<Failure> failures; // in the order they happened; the last one stopped the import
+                                 // when stopped is set
+    };
+
+    // What the file's settings ask of the caller after an import.
+    enum class SettingsOffer {
+        None, // the file has no settings for this account to take
+        OtherAccount, // the settings are for another account (or name none): tell the user
+        Ask, // ask whether to overwrite the account's settings (settingsQuestion)
     };
 
     // The paths of the open account are taken now (products folder, Cfg folder, account).
@@ -82,19 +104,24 @@ public:
 
     // Moves the items of the work list (item paths; folders end in "/") into the catalogue.
     // The list grows while it is worked through (a product's "prod.ini", price settings).
-    // Failures are shown through the interaction layer with `parent`; a folder that cannot be
-    // created stops the import, other failures skip the item.
-    ItemResult importItems(
-        const QStringList &workList, bool excludePriceChanges, bool replace, QObject *parent = nullptr);
+    // A folder that cannot be created stops the import, other failures skip the item; each is
+    // in the result's failures.
+    ItemResult importItems(const QStringList &workList, bool excludePriceChanges, bool replace);
 
-    // The whole OK action: imports the items, tells the user the counts, stores the % price
-    // changes choice and offers the settings. Returns true when something was imported and the
-    // import is complete (the dialog closes); false leaves it open.
-    bool run(const QStringList &workList, bool excludePriceChanges, bool replace, QObject *parent = nullptr);
+    // The texts of the outcome: the counts ("Number of items imported: ..."), and the text for
+    // an import that moved nothing in.
+    static QString countsText(const ItemResult &result, bool replace);
+    static QString nothingImportedText(bool replace);
 
-    // Offers the file's settings folder: refused for another account (or a file naming no
-    // account); on Yes copied over the account's Cfg folder.
-    void importSettings(QObject *parent = nullptr);
+    // The file's settings folder goes only to the account it was made for, and only when the
+    // user agrees: settingsOffer() says what to do, otherAccountText() is the text for
+    // OtherAccount, settingsQuestion() the question for Ask; on Yes importSettings() copies the
+    // folder over the account's Cfg folder (false, with the reason when copying failed; false
+    // without a reason when the offer was not Ask).
+    SettingsOffer settingsOffer() const;
+    QString otherAccountText() const;
+    static QString settingsQuestion();
+    bool importSettings(QString *errorText = nullptr) const;
 
     // The last state of "exclude % price changes" ("import/pcntChanges").
     static bool excludePriceChangesSetting();
@@ -103,6 +130,7 @@ public:
 private:
     QString sourceOf(const QString &itemPath) const;
     QString destinationOf(const QString &itemPath) const;
+    QString fileAccount() const;
     void scanUnpacked(const QStringList &written);
 
     QString m_filePath;

@@ -83,7 +83,7 @@ DlgExportData::DlgExportData(QWidget *parent)
     layout->addLayout(fileRow);
     layout->addWidget(buttonBox);
 
-    Utils::restoreGeometry(this, kGeometryGroup, QSize(600, 700));
+    Utils::Window::restoreGeometry(this, kGeometryGroup, QSize(600, 700));
 
     // One top item whose state follows its products; every product starts checked.
     treeWidget->setHeaderHidden(true);
@@ -114,7 +114,7 @@ DlgExportData::DlgExportData(QWidget *parent)
 
 DlgExportData::~DlgExportData()
 {
-    Utils::saveGeometry(this, kGeometryGroup);
+    Utils::Window::saveGeometry(this, kGeometryGroup);
 }
 
 void DlgExportData::dataPath()

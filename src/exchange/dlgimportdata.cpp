@@ -60,7 +60,7 @@ DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
     layout->addWidget(chk_Replace);
     layout->addWidget(buttonBox);
 
-    Utils::restoreGeometry(this, kGeometryGroup, QSize(600, 700));
+    Utils::Window::restoreGeometry(this, kGeometryGroup, QSize(600, 700));
 
     treeWidget->setColumnCount(2);
     treeWidget->setColumnHidden(1, true);
@@ -88,7 +88,7 @@ DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
 
 DlgImportData::~DlgImportData()
 {
-    Utils::saveGeometry(this, kGeometryGroup);
+    Utils::Window::saveGeometry(this, kGeometryGroup);
 }
 
 CatalogueImport::UnpackStatus DlgImportData::unpack(QWidget *parent)
@@ -155,6 +155,47 @@ void DlgImportData::onTreeItemClicked()
 
 void DlgImportData::okClicked()
 {
-    if (m_import->run(workList(), chk_pcntChanges->isChecked(), chk_Replace->isChecked(), this))
-        accept();
+    const QStringList work = workList();
+    if (work.isEmpty())
+        return;
+    const bool excludePriceChanges = chk_pcntChanges->isChecked();
+    const bool replace = chk_Replace->isChecked();
+    const CatalogueImport::ItemResult result = m_import->importItems(work, excludePriceChanges, replace);
+    for (const CatalogueImport::Failure &failure : result.failures)
+        Interaction::critical(this, failure.title, failure.text);
+
+    if (result.stopped) {
+        // What was moved in before the stop stays; the user is told how much that was.
+        if (!result.imported.isEmpty())
+            Interaction::information(this, tr("Ulvo"), CatalogueImport::countsText(result, replace));
+        return;
+    }
+    if (result.imported.isEmpty()) {
+        Interaction::information(this, tr("Ulvo"), CatalogueImport::nothingImportedText(replace));
+        return;
+    }
+    CatalogueImport::storeExcludePriceChangesSetting(excludePriceChanges);
+    Interaction::information(this, tr("Ulvo"), CatalogueImport::countsText(result, replace));
+    offerSettings();
+    accept();
+}
+
+void DlgImportData::offerSettings()
+{
+    switch (m_import->settingsOffer()) {
+    case CatalogueImport::SettingsOffer::None:
+        return;
+    case CatalogueImport::SettingsOffer::OtherAccount:
+        Interaction::information(this, tr("Import Settings Failed"), m_import->otherAccountText());
+        return;
+    case CatalogueImport::SettingsOffer::Ask:
+        break;
+    }
+    if (Interaction::question(this, tr("Ulvo"), CatalogueImport::settingsQuestion(),
+            Interaction::Buttons(Interaction::Yes) | Interaction::No, Interaction::No)
+        != Interaction::Yes)
+        return;
+    QString error;
+    if (!m_import->importSettings(&error))
+        Interaction::critical(this, tr("Ulvo"), error);
 }

@@ -38,6 +38,8 @@ private:
     // Unpacks the file, with a progress box (on the parent) for a large one.
     CatalogueImport::UnpackStatus unpack(QWidget *parent);
     void fillTree();
+    // Offers the file's settings after an import: refused for another account, else asked.
+    void offerSettings();
 
     std::unique_ptr<CatalogueImport> m_import;
 

@@ -596,7 +596,7 @@ bool ZipUtils::compressFolder(
 
     // The archive is written under a name of its own (which the packing skips) and replaces the
     // final path only when complete.
-    Utils::PendingFile pending(archivePath);
+    Utils::Fs::PendingFile pending(archivePath);
     if (!pending.open(QIODevice::Unbuffered))
         return false;
     ArchiveBuffer buffer(&pending.file());
@@ -858,7 +858,7 @@ bool ZipUtils::isSafeEntry(const QuaZipFileInfo64 &info)
     return isSafeEntryName(info.name) && (info.externalAttr >> 16 & UnixTypeMask) != UnixSymLink;
 }
 
-namespace Utils {
+namespace Utils::Zip {
 
 bool zipFolder(const QString &folder, const QString &archive, const QStringList &exclusions, QString *error)
 {
@@ -869,4 +869,4 @@ bool zipFolder(const QString &folder, const QString &archive, const QStringList 
     return false;
 }
 
-} // namespace Utils
+} // namespace Utils::Zip

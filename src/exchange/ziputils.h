@@ -133,8 +133,8 @@ public:
     static bool isSafeEntry(const QuaZipFileInfo64 &info);
 };
 
-namespace Utils {
+namespace Utils::Zip {
 // Packs a folder recursively into an archive (see ZipUtils::compressFolder). On failure sets
 // the error text and returns false.
 bool zipFolder(const QString &folder, const QString &archive, const QStringList &exclusions, QString *error);
-} // namespace Utils
+} // namespace Utils::Zip

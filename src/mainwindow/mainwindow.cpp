@@ -5,12 +5,13 @@
 #include "app/utils.h"
 #include "app/windowgeometry.h"
 #include "app/workspace.h"
-#include "mainwindow/catalogueactions.h"
 #include "mainwindow/pricespanel.h"
 #include "mainwindow/productmeasuresetc.h"
 #include "mainwindow/tablesetpanel.h"
+#include "pricing/olderformat.h"
 #include "pricing/pricingrule.h"
 #include "storage/catalogue.h"
+#include "storage/catalogueactions.h"
 #include "storage/cataloguesettings.h"
 #include "tables/extraspricetablesform.h"
 #include "tables/undocommands.h"
@@ -43,7 +44,7 @@ const QString webSite = QStringLiteral("https://www.varnex.co.uk");
 
 bool accountFlag(const char *key)
 {
-    const QString value = Utils::accountSettings().value(QLatin1String(key)).toString().toLower();
+    const QString value = Utils::Workspace::accountSettings().value(QLatin1String(key)).toString().toLower();
     return value == QLatin1String("true") || value == QLatin1String("yes") || value == QLatin1String("1");
 }
 } // namespace
@@ -58,7 +59,7 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/images/ulvo.png")));
 
     m_undoStack = new QUndoStack(this);
-    if (!Utils::account().isEmpty())
+    if (!Utils::Workspace::account().isEmpty())
         checkForV2Data();
 
     m_autoSaveTimer = new QTimer(this);
@@ -71,9 +72,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_loading = true;
 
     // The form's own size is the first-start default, so that a new user sees every panel.
-    Utils::restoreGeometry(this, QString(), QSize(1056, 739));
+    Utils::Window::restoreGeometry(this, QString(), QSize(1056, 739));
     loadVatRate();
-    qInfo() << "Utils::dataFolder;" << Utils::dataFolder();
+    qInfo() << "Utils::dataFolder;" << Utils::Workspace::dataFolder();
     fillProducts();
 
     setupActions();
@@ -89,7 +90,7 @@ MainWindow::MainWindow(QWidget *parent)
     onCbProductsChanged(qMax(0, ui->cbProducts->currentIndex()));
     m_loading = false;
 
-    QSettings &settings = Utils::appSettings();
+    QSettings &settings = Utils::Workspace::appSettings();
     settings.setValue(QStringLiteral("V3Only"), true);
     settings.remove(QStringLiteral("V2Only"));
     ui->action("actionUpload_V2_data_only")->setChecked(false);
@@ -110,7 +111,7 @@ MainWindow::~MainWindow()
     // The panels and the stack go with the window's children; what they signal on the way out
     // must not reach a window that is half gone.
     m_undoStack->disconnect(this);
-    Utils::saveMainWindowGeometry(this);
+    Utils::Window::saveMainWindowGeometry(this);
 }
 
 void MainWindow::makeConnections()
@@ -207,16 +208,21 @@ void MainWindow::sizeColumns()
 
 void MainWindow::checkForV2Data()
 {
-    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::dataFolder());
+    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::dataFolder());
     if (scan.mask <= 0)
         return;
     qDebug() << "Converting V2 to V3 data. convertMask= " << scan.mask;
-    Catalogue::current().convertOlderData(scan.mask);
+    const QList<OlderFormat::Failure> failures = OlderFormat::convert(Catalogue::current()).failures();
+    for (const OlderFormat::Failure &failure : failures) {
+        if (failure.reason == OlderFormat::Failure::WriteFailed)
+            Interaction::critical(
+                nullptr, tr("Error"), Utils::Fs::writeFailedText(failure.path, failure.errorText, failure.errorCode));
+    }
 }
 
 void MainWindow::loadVatRate()
 {
-    Pricing::loadVatRate(Utils::cfgFolder());
+    Pricing::loadVatRate(Utils::Workspace::cfgFolder());
     const QString text = Pricing::vatCheckBoxText(Pricing::vatRate());
     ui->prices->setVatText(text);
     ui->extras->setVatText(text);
@@ -225,16 +231,16 @@ void MainWindow::loadVatRate()
 void MainWindow::updateWindowTitle()
 {
     // The account actually opened: another one is opened when the configured one is missing.
-    QString accountName = Utils::accountName();
+    QString accountName = Utils::Workspace::accountName();
     if (accountName == QLatin1String("UlvoData"))
         accountName.clear();
-    setWindowTitle(
-        QStringLiteral("%1 V3 - %2 (%3)").arg(QCoreApplication::applicationName(), accountName, Utils::account()));
+    setWindowTitle(QStringLiteral("%1 V3 - %2 (%3)")
+                       .arg(QCoreApplication::applicationName(), accountName, Utils::Workspace::account()));
 }
 
 void MainWindow::setDefaultHeaders()
 {
-    const bool codes = CatalogueOptions::ediEnabled(Utils::cfgFolder());
+    const bool codes = CatalogueOptions::ediEnabled(Utils::Workspace::cfgFolder());
     ui->ranges->setCodeColumns(codes);
     ui->extras->setCodeColumns(codes);
 }
@@ -465,7 +471,7 @@ void MainWindow::onExcludeChanged()
     settings.setExcludeProduct(excluded);
     QString reason;
     if (!settings.sync(&reason))
-        error(Utils::writeFailedText(settings.fileName(), reason, 0));
+        error(Utils::Fs::writeFailedText(settings.fileName(), reason, 0));
     ui->prices->setProductExcluded(excluded);
     ui->ranges->setProductExcluded(excluded);
     ui->extras->setProductExcluded(excluded);

@@ -59,7 +59,7 @@ void MainWindow::onExportData()
 void MainWindow::onImportData()
 {
     onActionSave();
-    QSettings &settings = Utils::appSettings();
+    QSettings &settings = Utils::Workspace::appSettings();
     const QString folder
         = settings.value(QStringLiteral("importDir"), settings.value(QStringLiteral("exportDir")).toString())
               .toString();
@@ -103,7 +103,7 @@ void MainWindow::openUlzFile(const QString &path)
         if (!QFileInfo(file).isAbsolute())
             file.prepend(QLatin1Char('/'));
     }
-    Utils::appSettings().remove(QStringLiteral("imp"));
+    Utils::Workspace::appSettings().remove(QStringLiteral("imp"));
     const QFileInfo info(file);
     if (!info.exists()) {
         qCritical().noquote() << file << "does not exist";

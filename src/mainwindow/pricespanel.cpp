@@ -2,11 +2,11 @@
 
 #include "app/interaction.h"
 #include "app/utils.h"
-#include "mainwindow/catalogueactions.h"
 #include "mainwindow/pricingcontrols.h"
 #include "pricing/dlgaddpricetable.h"
 #include "pricing/dlgsections.h"
 #include "storage/catalogue.h"
+#include "storage/catalogueactions.h"
 #include "storage/cataloguesettings.h"
 #include "tables/doublespinbox.h"
 #include "tables/griditemdelegate.h"
@@ -183,11 +183,9 @@ void PricesPanel::showPriceTable(const QString &band)
     m_model->setRounding(CatalogueOptions::roundBands());
     const bool showBase = m_showBase->isChecked();
     if (!showBase) {
-        const PricingValues values = m_pricing->values();
-        m_model->setTradeMode(values.trade);
-        m_model->setAdjustments(values.change, values.discount, values.markup);
-        m_model->setBandChange(0);
-        m_model->setApplyVat(values.applyVat);
+        PricingParameters values = m_pricing->values();
+        values.bandChange = 0;
+        m_model->setPricing(values);
     }
     const Catalogue catalogue = Catalogue::current();
     m_model->loadFile(catalogue.bandFile(m_product, band));
@@ -200,9 +198,7 @@ void PricesPanel::showPriceTable(const QString &band)
     sizeColumns();
 
     if (!showBase) {
-        PriceSettings settings(catalogue.priceSettingsFile(m_product));
-        const PricingValues all = settings.allBands();
-        m_model->setPricing(all.trade, all.applyVat, all.discount, all.markup, all.change, settings.bandChange(band));
+        m_model->setPricing(PriceSettings(catalogue.priceSettingsFile(m_product)).pricing(band));
         syncPriceControls();
     }
 }
@@ -213,13 +209,7 @@ void PricesPanel::syncPriceControls()
         m_view->setModel(m_model = new PriceTableModel(this));
     if (!m_model)
         return;
-    PricingValues values;
-    values.trade = m_model->tradeMode();
-    values.discount = m_model->discount();
-    values.markup = m_model->markup();
-    values.applyVat = m_model->applyVat();
-    values.change = m_model->allBandsChange();
-    m_pricing->showValues(values, m_model->bandChange());
+    m_pricing->showValues(m_model->pricing());
 }
 
 void PricesPanel::sizeColumns()
@@ -254,7 +244,7 @@ void PricesPanel::onExcludeBandsClicked()
     settings.setExcludePriceBands(m_excludeBands->isChecked());
     QString reason;
     if (!settings.sync(&reason))
-        error(Utils::writeFailedText(settings.fileName(), reason, 0));
+        error(Utils::Fs::writeFailedText(settings.fileName(), reason, 0));
 }
 
 void PricesPanel::onShowBaseToggled(bool checked)
@@ -265,9 +255,7 @@ void PricesPanel::onShowBaseToggled(bool checked)
 
 void PricesPanel::applyPricingToModel()
 {
-    const PricingValues values = m_pricing->values();
-    m_model->setPricing(
-        values.trade, values.applyVat, values.discount, values.markup, values.change, m_pricing->bandChange());
+    m_model->setPricing(m_pricing->values());
 }
 
 void PricesPanel::onTradeModeChanged(bool)
@@ -282,9 +270,9 @@ void PricesPanel::onAdjustmentsEdited()
 {
     if (m_loading || !m_model)
         return;
-    const PricingValues values = m_pricing->values();
+    const PricingParameters values = m_pricing->values();
     m_model->setApplyVat(values.applyVat);
-    m_model->setAdjustments(values.change, values.discount, values.markup);
+    m_model->setAdjustments(values.allBandsChange, values.discount, values.markup);
     savePriceSettings();
 }
 
@@ -301,10 +289,12 @@ void PricesPanel::savePriceSettings()
     if (m_product.isEmpty())
         return;
     PriceSettings settings(Catalogue::current().priceSettingsFile(m_product));
-    settings.savePricing(m_pricing->values(), currentBand(), m_model ? m_model->bandChange() : 0);
+    PricingParameters values = m_pricing->values();
+    values.bandChange = m_model ? m_model->pricing().bandChange : 0;
+    settings.savePricing(values, currentBand());
     QString reason;
     if (!settings.sync(&reason))
-        error(Utils::writeFailedText(settings.fileName(), reason, 0));
+        error(Utils::Fs::writeFailedText(settings.fileName(), reason, 0));
 }
 
 void PricesPanel::onPercentChanged(DoubleSpinBox *box, double oldValue, double newValue)
@@ -341,7 +331,7 @@ bool PricesPanel::save()
         if (m_model->saveFile(file, &reason, &code)) {
             m_saveFailures.clear(file);
         } else {
-            m_saveFailures.report(this, file, Utils::writeFailedText(file, reason, code));
+            m_saveFailures.report(this, file, Utils::Fs::writeFailedText(file, reason, code));
             saved = false;
         }
     }

@@ -119,7 +119,7 @@ void PricingControls::onTradeRetailChanged(int index)
         emit tradeModeChanged(index == TradePage);
 }
 
-void PricingControls::showValues(const PricingValues &values, double bandChange)
+void PricingControls::showValues(const PricingParameters &values)
 {
     const bool wasShowing = m_showing;
     m_showing = true;
@@ -129,27 +129,23 @@ void PricingControls::showValues(const PricingValues &values, double bandChange)
         m_discount->setValueQuietly(values.discount);
         m_markup->setValueQuietly(values.markup);
         m_vat->setChecked(values.applyVat);
-        m_all->setValueQuietly(values.change);
+        m_all->setValueQuietly(values.allBandsChange);
         if (m_band)
-            m_band->setValueQuietly(bandChange);
+            m_band->setValueQuietly(values.bandChange);
     }
     m_showing = wasShowing;
 }
 
-PricingValues PricingControls::values() const
+PricingParameters PricingControls::values() const
 {
-    PricingValues values;
+    PricingParameters values;
     values.trade = m_tradeRetail->currentIndex() == TradePage;
-    values.change = m_all->value();
+    values.allBandsChange = m_all->value();
+    values.bandChange = m_band ? m_band->value() : 0;
     values.discount = m_discount->value();
     values.markup = m_markup->value();
     values.applyVat = m_vat->isChecked();
     return values;
-}
-
-double PricingControls::bandChange() const
-{
-    return m_band ? m_band->value() : 0;
 }
 
 void PricingControls::setVatText(const QString &text)

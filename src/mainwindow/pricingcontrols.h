@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/cataloguesettings.h"
+#include "storage/pricingparameters.h"
 
 #include <QWidget>
 
@@ -32,11 +32,9 @@ public:
     static DoubleSpinBox *percentBox(QWidget *parent, const char *name, double minimum, double maximum, int decimals);
 
     // Shows values loaded from the catalogue without reporting them.
-    void showValues(const PricingValues &values, double bandChange = 0);
-    // The values as shown (the trade choice included).
-    PricingValues values() const;
-    // The change of the shown band (prices only).
-    double bandChange() const;
+    void showValues(const PricingParameters &values);
+    // The values as shown (the trade choice included; the band's own change is 0 for extras).
+    PricingParameters values() const;
 
     // The text of the VAT check box, such as "+ 20% VAT".
     void setVatText(const QString &text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/productmeasures.h"
+#include "storage/productmeasures.h"
 
 #include <QModelIndex>
 #include <QWidget>

@@ -3,9 +3,9 @@
 #include "app/interaction.h"
 #include "app/utils.h"
 #include "app/workspace.h"
-#include "mainwindow/catalogueactions.h"
 #include "mainwindow/pricingcontrols.h"
 #include "storage/catalogue.h"
+#include "storage/catalogueactions.h"
 #include "storage/cataloguesettings.h"
 #include "tables/doublespinbox.h"
 #include "tables/extrasitemdelegate.h"
@@ -287,10 +287,8 @@ void TableSetPanel::showSet(int index)
         extrasModel->setRounding(CatalogueOptions::roundExtras());
     if (hasSet) {
         m_model->loadFile(tableFile(m_current));
-        if (extrasModel) {
-            const PricingValues pricing = extrasSettings.groupPricing(m_current);
-            extrasModel->setPricing(pricing.trade, pricing.applyVat, pricing.discount, pricing.markup, pricing.change);
-        }
+        if (extrasModel)
+            extrasModel->setPricing(extrasSettings.groupPricing(m_current));
     }
     m_view->setModel(m_model);
     if (old)
@@ -343,13 +341,7 @@ void TableSetPanel::syncPricingControls()
     auto *extras = qobject_cast<ExtrasTableModel *>(m_model);
     if (!extras)
         return;
-    PricingValues values;
-    values.trade = extras->tradeMode();
-    values.discount = extras->discount();
-    values.markup = extras->markup();
-    values.applyVat = extras->applyVat();
-    values.change = extras->allBandsChange();
-    m_pricing->showValues(values);
+    m_pricing->showValues(extras->pricing());
 }
 
 void TableSetPanel::onPricingEdited()
@@ -357,13 +349,13 @@ void TableSetPanel::onPricingEdited()
     auto *extras = qobject_cast<ExtrasTableModel *>(m_model);
     if (m_loading || !extras || m_product.isEmpty())
         return;
-    const PricingValues values = m_pricing->values();
-    extras->setPricing(values.trade, values.applyVat, values.discount, values.markup, values.change);
+    const PricingParameters values = m_pricing->values();
+    extras->setPricing(values);
     ExtrasPriceSettings settings(Catalogue::current().extrasPriceSettingsFile(m_product));
     settings.setGroupPricing(m_current, values);
     QString reason;
     if (!settings.sync(&reason))
-        error(Utils::writeFailedText(settings.fileName(), reason, 0));
+        error(Utils::Fs::writeFailedText(settings.fileName(), reason, 0));
     emit pricingChanged();
 }
 
@@ -416,7 +408,7 @@ void TableSetPanel::onExcludeClicked()
         file = settings.fileName();
     }
     if (!written)
-        error(Utils::writeFailedText(file, reason, 0));
+        error(Utils::Fs::writeFailedText(file, reason, 0));
 }
 
 void TableSetPanel::sizeColumns()
@@ -463,7 +455,7 @@ bool TableSetPanel::save()
     int code = 0;
     if (!m_model->saveFile(path, &reason, &code)) {
         // The table stays marked unsaved, so the next save tries again and closing warns.
-        m_saveFailures.report(this, path, Utils::writeFailedText(path, reason, code));
+        m_saveFailures.report(this, path, Utils::Fs::writeFailedText(path, reason, code));
         return false;
     }
     m_saveFailures.clear(path);
@@ -477,7 +469,7 @@ bool TableSetPanel::save()
     if (notes.sync(&reason)) {
         m_saveFailures.clear(notes.fileName());
     } else {
-        m_saveFailures.report(this, notes.fileName(), Utils::writeFailedText(notes.fileName(), reason, 0));
+        m_saveFailures.report(this, notes.fileName(), Utils::Fs::writeFailedText(notes.fileName(), reason, 0));
         m_dirty = true;
     }
     return !m_dirty;
@@ -496,7 +488,7 @@ void TableSetPanel::writeGroupInfo()
     if (CatalogueActions(Catalogue::current()).setGroupInfo(m_product, m_current, info, &reason)) {
         m_saveFailures.clear(file);
     } else {
-        m_saveFailures.report(this, file, Utils::writeFailedText(file, reason, 0));
+        m_saveFailures.report(this, file, Utils::Fs::writeFailedText(file, reason, 0));
         m_dirty = true;
     }
 }
@@ -569,9 +561,8 @@ void TableSetPanel::onRemoveClicked()
 {
     if (m_current.isEmpty())
         return;
-    if (Interaction::question(
-            this, tr("Confirm"), textsFor(m_kind).removeQuestion.arg(m_current), Interaction::Yes | Interaction::No,
-            Interaction::No)
+    if (Interaction::question(this, tr("Confirm"), textsFor(m_kind).removeQuestion.arg(m_current),
+            Interaction::Yes | Interaction::No, Interaction::No)
         != Interaction::Yes)
         return;
     const CatalogueActions actions(Catalogue::current());
@@ -608,8 +599,7 @@ int firstSelectedRow(QAbstractItemView *view)
 void TableSetPanel::pushRowCommand(int operation, int row)
 {
     const UndoTable table = m_kind == Kind::RangeSets ? UndoTable::RangeSetRows : UndoTable::ExtrasGroupRows;
-    m_undoStack->push(
-        new TableRowCommand(table, m_view, static_cast<TableRowCommand::Operation>(operation), row));
+    m_undoStack->push(new TableRowCommand(table, m_view, static_cast<TableRowCommand::Operation>(operation), row));
 }
 
 void TableSetPanel::insertRow(bool duplicate)
@@ -669,14 +659,14 @@ void TableSetPanel::paste(const ClipboardText::Table &table)
     QString text;
     if (m_kind == Kind::RangeSets) {
         QString errorText;
-        text = Utils::rangesTextFromPaste(ClipboardText::textTable(table), &errorText);
+        text = RangeColumns::rangesTextFromPaste(ClipboardText::textTable(table), &errorText);
         if (!errorText.isEmpty()) {
             Interaction::information(this, tr("Ulvo"), errorText);
             return;
         }
     } else {
         const ClipboardText::ExtrasPaste paste
-            = ClipboardText::extrasGroup(table, CatalogueOptions::ediEnabled(Utils::cfgFolder()));
+            = ClipboardText::extrasGroup(table, CatalogueOptions::ediEnabled(Utils::Workspace::cfgFolder()));
         if (paste.kind == ClipboardText::ExtrasPaste::Refused) {
             Interaction::Message message;
             message.kind = paste.errorKind;

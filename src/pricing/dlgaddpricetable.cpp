@@ -3,6 +3,7 @@
 #include "app/interaction.h"
 #include "app/utils.h"
 #include "app/windowgeometry.h"
+#include "widgets/inputdialogs.h"
 #include "pricing/newpricetable.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
@@ -117,7 +118,7 @@ DlgAddPriceTable::DlgAddPriceTable(const QString &product, QWidget *parent)
     // kind; they are shown preselected and the price kind is not asked again.
     m_askPriceKind = NewPriceTable::isFirstTable(m_pricesFolder);
     if (!m_askPriceKind) {
-        const PriceSettings settings(QDir(m_pricesFolder).filePath(QStringLiteral("setting.ini")));
+        const PriceSettings settings(NewPriceTable::settingsFile(m_pricesFolder));
         (settings.allBands().trade ? rbTrade : rbRetail)->setChecked(true);
         (settings.isSqm() ? rbSqm : rbGrid)->setChecked(true);
         priceKind_gb->hide();
@@ -144,7 +145,7 @@ DlgAddPriceTable::DlgAddPriceTable(const QString &product, QWidget *parent)
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
 
     updateControls();
-    Utils::restoreGeometry(this, kGeometryGroup, QSize(470, 200));
+    Utils::Window::restoreGeometry(this, kGeometryGroup, QSize(470, 200));
 }
 
 DlgAddPriceTable::~DlgAddPriceTable() = default;
@@ -223,14 +224,14 @@ void DlgAddPriceTable::on_ok_btn_clicked()
     if (!NewPriceTable::saveTableSettings(
             m_pricesFolder, m_askPriceKind, rbTrade->isChecked(), rbSqm->isChecked(), &error)) {
         // The table exists now, so the dialog closes; the user is told the settings were not kept.
-        Interaction::critical(this, tr("Error"),
-            Utils::writeFailedText(QDir(m_pricesFolder).filePath(QStringLiteral("setting.ini")), error, 0));
+        Interaction::critical(
+            this, tr("Error"), Utils::Fs::writeFailedText(NewPriceTable::settingsFile(m_pricesFolder), error, 0));
     }
     accept();
 }
 
 void DlgAddPriceTable::done(int result)
 {
-    Utils::saveGeometry(this, kGeometryGroup);
+    Utils::Window::saveGeometry(this, kGeometryGroup);
     QDialog::done(result);
 }

@@ -68,7 +68,7 @@ void DlgSections::on_ok_btn_clicked()
     settings.setSectionLimitTexts(texts);
     QString error;
     if (!settings.sync(&error)) {
-        Interaction::critical(this, tr("Error"), Utils::writeFailedText(m_settingsFile, error, 0));
+        Interaction::critical(this, tr("Error"), Utils::Fs::writeFailedText(m_settingsFile, error, 0));
         return;
     }
     accept();

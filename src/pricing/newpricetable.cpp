@@ -1,23 +1,19 @@
 #include "pricing/newpricetable.h"
 
+#include "app/utils.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace {
 QString shortest(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QString settingsFileOf(const QString &pricesFolder)
-{
-    return QDir(pricesFolder).filePath(QStringLiteral("setting.ini"));
 }
 
 // Keys of the Prices settings file that the settings class has no single setter for.
@@ -45,17 +41,19 @@ QString squareMetreText(const SquareMetreTable &table)
     return Catalogue::sqmHeader() + QStringLiteral("\nPrice,%1,0").arg(shortest(table.price));
 }
 
+QString settingsFile(const QString &pricesFolder)
+{
+    return QDir(pricesFolder).filePath(Catalogue::settingsFileName());
+}
+
 bool isFirstTable(const QString &pricesFolder)
 {
-    return !QFileInfo::exists(settingsFileOf(pricesFolder)) || Catalogue::tableNames(pricesFolder).isEmpty();
+    return !QFileInfo::exists(settingsFile(pricesFolder)) || Catalogue::tableNames(pricesFolder).isEmpty();
 }
 
 QString tableFile(const QString &pricesFolder, const QString &name)
 {
-    QString folder = pricesFolder;
-    while (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return QStringLiteral("%1/%2.csv").arg(folder, name);
+    return Catalogue::tableFile(pricesFolder, name);
 }
 
 CreateResult createTableFile(
@@ -65,24 +63,15 @@ CreateResult createTableFile(
     if (QFileInfo::exists(path))
         return CreateResult::Exists;
     QDir().mkpath(pricesFolder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (errorText)
-            *errorText = file.errorString();
-        return CreateResult::CreateFailed;
-    }
-    if (file.write(content) != content.size() || !file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        file.cancelWriting();
-        return CreateResult::WriteFailed;
-    }
+    int code = 0;
+    if (!Utils::Fs::saveToFile(path, content, errorText, &code))
+        return code == QFileDevice::OpenError ? CreateResult::CreateFailed : CreateResult::WriteFailed;
     return CreateResult::Created;
 }
 
 bool saveTableSettings(const QString &pricesFolder, bool writeTrade, bool trade, bool squareMetre, QString *errorText)
 {
-    PriceSettings settings(settingsFileOf(pricesFolder));
+    PriceSettings settings(settingsFile(pricesFolder));
     if (writeTrade)
         settings.settings().setValue(kTradeKey, trade);
     if (squareMetre)

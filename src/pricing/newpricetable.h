@@ -26,6 +26,9 @@ struct SquareMetreTable
 // The file text of a square-metre table (no line break after the last row).
 QString squareMetreText(const SquareMetreTable &table);
 
+// The settings file of a Prices folder: "<Prices folder>/setting.ini".
+QString settingsFile(const QString &pricesFolder);
+
 // True when the product's Prices folder has no settings file or no price table yet: the trade
 // or retail choice is then asked for.
 bool isFirstTable(const QString &pricesFolder);

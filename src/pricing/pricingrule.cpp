@@ -73,26 +73,27 @@ double roundedPrice(double price, bool round, double threshold)
     return price;
 }
 
-double sectionChange(const GridPricing &pricing, int section)
+double sectionChange(const QList<double> &sectionChanges, int section)
 {
     const int index = section - 1;
-    if (index < 0 || index >= pricing.sectionChanges.size())
+    if (index < 0 || index >= sectionChanges.size())
         return 0.0;
-    return pricing.sectionChanges.at(index);
+    return sectionChanges.at(index);
 }
 
-double gridFactor(const GridPricing &pricing, int section, double vatPercent)
+double gridFactor(const PricingParameters &pricing, double sectionChange, double vatPercent)
 {
-    const double change = 1 + sectionChange(pricing, section) / 100;
+    const double change = 1 + sectionChange / 100;
     if (pricing.trade)
         return (1 + pricing.markup / 100) * (1 - pricing.discount / 100) * vatMultiplier(pricing.applyVat, vatPercent)
             * change;
     return (1 + pricing.bandChange / 100) * (1 + pricing.allBandsChange / 100) * change;
 }
 
-double displayedPrice(const GridPricing &pricing, double base, int section, double vatPercent)
+double displayedPrice(
+    const PricingParameters &pricing, const Rounding &rounding, double base, double sectionChange, double vatPercent)
 {
-    const double change = 1 + sectionChange(pricing, section) / 100;
+    const double change = 1 + sectionChange / 100;
     double price = base;
     if (pricing.trade) {
         price *= 1 - pricing.discount / 100;
@@ -104,18 +105,19 @@ double displayedPrice(const GridPricing &pricing, double base, int section, doub
         price *= 1 + pricing.bandChange / 100;
         price *= change;
     }
-    return roundedPrice(price, pricing.round, pricing.roundingThreshold);
+    return roundedPrice(price, rounding.round, rounding.threshold);
 }
 
-double basePrice(const GridPricing &pricing, double typed, int section, double vatPercent, bool *ok)
+double basePrice(const PricingParameters &pricing, const Rounding &rounding, double typed, double sectionChange,
+    double vatPercent, bool *ok)
 {
-    const double factor = gridFactor(pricing, section, vatPercent);
+    const double factor = gridFactor(pricing, sectionChange, vatPercent);
     const bool invertible = factor != 0 && std::isfinite(factor);
     if (ok)
         *ok = invertible;
     if (!invertible)
         return 0.0;
-    return roundedPrice(typed / factor, pricing.round, pricing.roundingThreshold);
+    return roundedPrice(typed / factor, rounding.round, rounding.threshold);
 }
 
 bool isPricingColumn(const QString &heading)
@@ -139,17 +141,18 @@ bool isPriceTableMethod(const QString &method)
     return method.toLower() == QLatin1String("price table");
 }
 
-double extrasFactor(const ExtrasPricing &pricing, double vatPercent)
+double extrasFactor(const PricingParameters &pricing, double vatPercent)
 {
     if (pricing.trade)
         return (1 + pricing.markup / 100) * (1 - pricing.discount / 100) * vatMultiplier(pricing.applyVat, vatPercent);
-    return 1 + pricing.change / 100;
+    return 1 + pricing.allBandsChange / 100;
 }
 
-double displayedCost(const ExtrasPricing &pricing, const QString &method, double cost, double vatPercent)
+double displayedCost(
+    const PricingParameters &pricing, const Rounding &rounding, const QString &method, double cost, double vatPercent)
 {
     if (!isAdjustedMethod(method))
-        return roundedPrice(cost, pricing.round, pricing.roundingThreshold);
+        return roundedPrice(cost, rounding.round, rounding.threshold);
     if (pricing.trade) {
         double shown = cost;
         shown *= 1 - pricing.discount / 100;
@@ -157,11 +160,11 @@ double displayedCost(const ExtrasPricing &pricing, const QString &method, double
         shown *= vatMultiplier(pricing.applyVat, vatPercent);
         return shown;
     }
-    return cost * (1 + pricing.change / 100);
+    return cost * (1 + pricing.allBandsChange / 100);
 }
 
-QVariant storedCost(const ExtrasPricing &pricing, const QString &heading, const QString &method, const QVariant &value,
-    double vatPercent, bool *ok)
+QVariant storedCost(const PricingParameters &pricing, const Rounding &rounding, const QString &heading,
+    const QString &method, const QVariant &value, double vatPercent, bool *ok)
 {
     if (ok)
         *ok = true;
@@ -177,14 +180,17 @@ QVariant storedCost(const ExtrasPricing &pricing, const QString &heading, const 
         return value;
     }
     const double base = typed / factor;
-    return pricing.round ? std::round(base) : base;
+    return rounding.round ? std::round(base) : base;
 }
 
 } // namespace Pricing
 
-PriceGridPass::PriceGridPass(const Pricing::GridPricing &pricing, const SectionLimits &limits,
-    const QStringList &widths, const QStringList &drops, double vatPercent)
+PriceGridPass::PriceGridPass(const PricingParameters &pricing, const Pricing::Rounding &rounding,
+    const QList<double> &sectionChanges, const SectionLimits &limits, const QStringList &widths,
+    const QStringList &drops, double vatPercent)
     : m_pricing(pricing)
+    , m_rounding(rounding)
+    , m_sectionChanges(sectionChanges)
     , m_limits(limits)
     , m_vat(vatPercent)
 {
@@ -203,12 +209,17 @@ int PriceGridPass::section(int row, int column) const
     return Pricing::sectionOf(m_limits, width, drop);
 }
 
+double PriceGridPass::sectionChange(int row, int column) const
+{
+    return Pricing::sectionChange(m_sectionChanges, section(row, column));
+}
+
 double PriceGridPass::displayedPrice(int row, int column, double base) const
 {
-    return Pricing::displayedPrice(m_pricing, base, section(row, column), m_vat);
+    return Pricing::displayedPrice(m_pricing, m_rounding, base, sectionChange(row, column), m_vat);
 }
 
 double PriceGridPass::basePrice(int row, int column, double typed, bool *ok) const
 {
-    return Pricing::basePrice(m_pricing, typed, section(row, column), m_vat, ok);
+    return Pricing::basePrice(m_pricing, m_rounding, typed, sectionChange(row, column), m_vat, ok);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/cataloguesettings.h"
+#include "storage/pricingparameters.h"
 
 #include <QList>
 #include <QString>
@@ -39,43 +40,28 @@ double numberFromText(const QString &text, bool *ok = nullptr);
 // strictly greater than threshold; otherwise returns it unchanged.
 double roundedPrice(double price, bool round, double threshold);
 
-// Pricing values of a price grid, as the price table model holds them.
-struct GridPricing
+// Rounding of selling prices (the application settings "roundBands" and "roundExtras"): when
+// round is set, prices strictly above the threshold become whole units.
+struct Rounding
 {
-    bool trade = false;
-    double allBandsChange = 0; // percent, retail mode
-    double bandChange = 0; // percent, retail mode
-    double discount = 0; // percent, trade mode
-    double markup = 0; // percent, trade mode
-    bool applyVat = true; // trade mode
     bool round = false;
-    double roundingThreshold = 10.0;
-    QList<double> sectionChanges; // percent per section (index = section - 1); missing = 0
+    double threshold = 10.0;
 };
 
-// The change of a section (1, 2, 3) in percent; 0 when the list has no entry for it.
-double sectionChange(const GridPricing &pricing, int section);
-// The factor F the base price is multiplied by for a cell of that section.
-double gridFactor(const GridPricing &pricing, int section, double vatPercent = vatRate());
-// The selling price of a cell holding base price base.
-double displayedPrice(const GridPricing &pricing, double base, int section, double vatPercent = vatRate());
+// The change of a section (1, 2, 3) in percent from a list of changes (index = section - 1); 0
+// when the list has no entry for it.
+double sectionChange(const QList<double> &sectionChanges, int section);
+// The factor F the base price of a grid cell is multiplied by; sectionChange is the percent
+// change of the cell's section.
+double gridFactor(const PricingParameters &pricing, double sectionChange = 0, double vatPercent = vatRate());
+// The selling price of a grid cell holding base price base.
+double displayedPrice(const PricingParameters &pricing, const Rounding &rounding, double base, double sectionChange = 0,
+    double vatPercent = vatRate());
 // The base price that displays as typed: typed / F, rounded like a price. ok is false (and 0 is
 // returned) when F is 0, i.e. the adjustments turn every base price into 0 and none displays
 // as the typed price; the cell should then keep its base price.
-double basePrice(
-    const GridPricing &pricing, double typed, int section, double vatPercent = vatRate(), bool *ok = nullptr);
-
-// Pricing values of an extras group, as the extras table model holds them.
-struct ExtrasPricing
-{
-    bool trade = false;
-    double change = 0; // percent, retail mode
-    double discount = 0; // percent, trade mode
-    double markup = 0; // percent, trade mode
-    bool applyVat = true;
-    bool round = false;
-    double roundingThreshold = 10.0;
-};
+double basePrice(const PricingParameters &pricing, const Rounding &rounding, double typed, double sectionChange = 0,
+    double vatPercent = vatRate(), bool *ok = nullptr);
 
 // Column kinds of an extras group: "Pricing a" / "Cost a" ... (headings compared ignoring case).
 bool isPricingColumn(const QString &heading);
@@ -86,38 +72,45 @@ bool isAdjustedMethod(const QString &method);
 // The method naming an extras price table (the cost cell then holds the table's name).
 bool isPriceTableMethod(const QString &method);
 
-double extrasFactor(const ExtrasPricing &pricing, double vatPercent = vatRate());
+// Extras use the all-bands change as the group's change and never the band change.
+double extrasFactor(const PricingParameters &pricing, double vatPercent = vatRate());
 // The shown value of a cost: adjusted costs are multiplied by the factor and not rounded; the
 // others are returned as stored, rounded like a price.
-double displayedCost(const ExtrasPricing &pricing, const QString &method, double cost, double vatPercent = vatRate());
+double displayedCost(const PricingParameters &pricing, const Rounding &rounding, const QString &method, double cost,
+    double vatPercent = vatRate());
 // What to store when value is typed into a cell of the column headed heading whose pricing
 // method is method: outside cost columns and for price-table costs, the value as typed; for
 // adjusted costs an empty text for 0, otherwise typed / F (rounded to a whole number when round
 // is set, without threshold); for other costs the value as typed. ok is false (and the value is
 // returned unchanged) when F is 0.
-QVariant storedCost(const ExtrasPricing &pricing, const QString &heading, const QString &method, const QVariant &value,
-    double vatPercent = vatRate(), bool *ok = nullptr);
+QVariant storedCost(const PricingParameters &pricing, const Rounding &rounding, const QString &heading,
+    const QString &method, const QVariant &value, double vatPercent = vatRate(), bool *ok = nullptr);
 
 } // namespace Pricing
 
-// One computation pass over a price grid: the pricing values, section limits, VAT rate and the
-// grid's width and drop headings are taken once, then every cell is priced in constant time.
-// Build a new pass whenever any of these may have changed (a new display refresh, save or copy).
+// One computation pass over a price grid: the pricing parameters, rounding, the change of each
+// section, the section limits, the VAT rate and the grid's width and drop headings are taken
+// once, then every cell is priced in constant time. Build a new pass whenever any of these may
+// have changed (a new display refresh, save or copy).
 class PriceGridPass
 {
 public:
-    PriceGridPass(const Pricing::GridPricing &pricing, const SectionLimits &limits, const QStringList &widths,
+    PriceGridPass(const PricingParameters &pricing, const Pricing::Rounding &rounding,
+        const QList<double> &sectionChanges, const SectionLimits &limits, const QStringList &widths,
         const QStringList &drops, double vatPercent = Pricing::vatRate());
 
     int section(int row, int column) const;
     double displayedPrice(int row, int column, double base) const;
     double basePrice(int row, int column, double typed, bool *ok = nullptr) const;
 
-    const Pricing::GridPricing &pricing() const { return m_pricing; }
     const SectionLimits &limits() const { return m_limits; }
 
 private:
-    Pricing::GridPricing m_pricing;
+    double sectionChange(int row, int column) const;
+
+    PricingParameters m_pricing;
+    Pricing::Rounding m_rounding;
+    QList<double> m_sectionChanges;
     SectionLimits m_limits;
     double m_vat;
     QVector<int> m_widths;

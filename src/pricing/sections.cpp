@@ -34,7 +34,7 @@ SectionLimitsCache::SectionLimitsCache(const QString &settingsFile)
 void SectionLimitsCache::setSettingsFile(const QString &settingsFile)
 {
     m_file = settingsFile;
-    m_path = Utils::nativePath(settingsFile);
+    m_path = Utils::Fs::nativePath(settingsFile);
     m_read = false;
 }
 

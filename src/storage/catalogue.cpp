@@ -1,12 +1,8 @@
 #include "storage/catalogue.h"
 
-#include "app/interaction.h"
 #include "app/utils.h"
 #include "app/workspace.h"
-#include "pricing/pricingrule.h"
 #include "storage/cataloguesettings.h"
-#include "storage/csvfile.h"
-#include "storage/pricegridfile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -19,11 +15,6 @@
 #include <algorithm>
 
 namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Catalogue", text);
-}
-
 void sortNames(QStringList &names)
 {
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
@@ -43,12 +34,12 @@ const QString kInfo = QStringLiteral("_info");
 } // namespace
 
 Catalogue::Catalogue(const QString &productFolder)
-    : m_folder(Utils::withTrailingSlash(productFolder))
+    : m_folder(Utils::Fs::withTrailingSlash(productFolder))
 { }
 
 Catalogue Catalogue::current()
 {
-    return Catalogue(Utils::productFolder());
+    return Catalogue(Utils::Workspace::productFolder());
 }
 
 QString Catalogue::productPath(const QString &product) const
@@ -63,12 +54,12 @@ QString Catalogue::pricesFolder(const QString &product) const
 
 QString Catalogue::bandFile(const QString &product, const QString &band) const
 {
-    return pricesFolder(product) + band + QStringLiteral(".csv");
+    return tableFile(pricesFolder(product), band);
 }
 
 QString Catalogue::priceSettingsFile(const QString &product) const
 {
-    return pricesFolder(product) + QStringLiteral("setting.ini");
+    return pricesFolder(product) + settingsFileName();
 }
 
 QString Catalogue::rangesFolder(const QString &product) const
@@ -78,7 +69,7 @@ QString Catalogue::rangesFolder(const QString &product) const
 
 QString Catalogue::rangeFile(const QString &product, const QString &rangeSet) const
 {
-    return rangesFolder(product) + rangeSet + QStringLiteral(".csv");
+    return tableFile(rangesFolder(product), rangeSet);
 }
 
 QString Catalogue::extrasFolder(const QString &product) const
@@ -88,12 +79,12 @@ QString Catalogue::extrasFolder(const QString &product) const
 
 QString Catalogue::extrasGroupFile(const QString &product, const QString &group) const
 {
-    return extrasFolder(product) + group + QStringLiteral(".csv");
+    return tableFile(extrasFolder(product), group);
 }
 
 QString Catalogue::groupIndexFile(const QString &product) const
 {
-    return extrasFolder(product) + kInfo + QStringLiteral(".csv");
+    return tableFile(extrasFolder(product), kInfo);
 }
 
 QString Catalogue::extrasPricesFolder(const QString &product) const
@@ -103,17 +94,32 @@ QString Catalogue::extrasPricesFolder(const QString &product) const
 
 QString Catalogue::extrasPriceTableFile(const QString &product, const QString &table) const
 {
-    return extrasPricesFolder(product) + table + QStringLiteral(".csv");
+    return tableFile(extrasPricesFolder(product), table);
 }
 
 QString Catalogue::extrasPriceSettingsFile(const QString &product) const
 {
-    return extrasPricesFolder(product) + QStringLiteral("setting.ini");
+    return extrasPricesFolder(product) + settingsFileName();
 }
 
 QString Catalogue::productIniFile(const QString &product) const
 {
-    return productPath(product) + QStringLiteral("prod.ini");
+    return productPath(product) + productIniFileName();
+}
+
+QString Catalogue::settingsFileName()
+{
+    return QStringLiteral("setting.ini");
+}
+
+QString Catalogue::productIniFileName()
+{
+    return QStringLiteral("prod.ini");
+}
+
+QString Catalogue::tableFile(const QString &folder, const QString &name)
+{
+    return Utils::Fs::withTrailingSlash(folder) + name + QStringLiteral(".csv");
 }
 
 QStringList Catalogue::products() const
@@ -269,7 +275,7 @@ Catalogue::V3Scan Catalogue::scanV3Settings(const QString &accountFolder)
         PriceSettings settings(file);
         const QStringList bandNames = settings.bandGroups();
         for (const QString &band : bandNames) {
-            const QString bandPath = pricesFolder.absoluteFilePath() + QLatin1Char('/') + band + QStringLiteral(".csv");
+            const QString bandPath = tableFile(pricesFolder.absoluteFilePath(), band);
             if (!QFileInfo::exists(bandPath)) {
                 qDebug().noquote() << "Removing price band in settings for missing price file" << bandPath;
                 continue;
@@ -291,77 +297,4 @@ Catalogue::V3Scan Catalogue::scanV3Settings(const QString &accountFolder)
     }
     scan.mask = scan.tables.isEmpty() ? 0 : 2;
     return scan;
-}
-
-bool Catalogue::convertOlderData(int mask) const
-{
-    if ((mask & 2) == 0)
-        return true;
-    bool ok = true;
-    const QStringList productNames = products();
-    for (const QString &product : productNames) {
-        const QString settingsFile = priceSettingsFile(product);
-        if (!QFileInfo::exists(settingsFile))
-            continue;
-        qDebug().noquote() << "convertToRetailPrices" << settingsFile;
-        qDebug().noquote() << "prices_dir" << pricesFolder(product);
-        if (!convertProductPrices(product))
-            ok = false;
-    }
-    return ok;
-}
-
-bool Catalogue::convertProductPrices(const QString &product) const
-{
-    bool ok = true;
-    PriceSettings settings(priceSettingsFile(product));
-    const SectionLimits limits = settings.sectionLimits();
-    const QStringList bandNames = bands(product);
-    for (const QString &band : bandNames) {
-        if (band == kInfo)
-            continue;
-        // The band's prices as the older version showed them: retail, no other change, no
-        // VAT, no rounding, only the change of each cell's section.
-        Pricing::GridPricing pricing;
-        pricing.trade = false;
-        pricing.applyVat = false;
-        const bool hasChanges = settings.hasOlderSectionChanges(band);
-        if (hasChanges)
-            pricing.sectionChanges = settings.olderSectionChanges(band);
-
-        const QString path = bandFile(product, band);
-        PriceGrid grid;
-        if (!PriceGridFile::read(path, &grid)) {
-            qDebug().noquote() << "saveRetailData: Failed to read " << path;
-            continue;
-        }
-        const PriceGridPass pass(pricing, limits, grid.widths, grid.drops, 0.0);
-        const QString text
-            = PriceGridFile::format(grid.widths, grid.drops, [&grid, &pass](int row, int column, double *value) {
-                  if (row >= grid.prices.size() || column >= grid.prices.at(row).size())
-                      return false;
-                  *value = pass.displayedPrice(row, column, grid.prices.at(row).at(column));
-                  return true;
-              });
-        QString error;
-        int code = 0;
-        if (!CsvFile::writeText(path, text, &error, &code)) {
-            // The settings keep the changes, so nothing is lost and the next start tries again.
-            Interaction::critical(nullptr, tr("Error"), Utils::writeFailedText(path, error, code));
-            ok = false;
-            continue;
-        }
-        if (hasChanges) {
-            settings.removeOlderSectionChanges(band);
-            if (!settings.sync())
-                ok = false;
-        }
-    }
-
-    const QStringList groups = settings.bandGroups();
-    for (const QString &band : groups) {
-        if (!QFileInfo::exists(bandFile(product, band)))
-            qDebug().noquote() << "removing band " << PriceSettings::bandGroup(band) << "as file does not exist";
-    }
-    return ok;
 }

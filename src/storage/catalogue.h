@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -17,11 +18,13 @@
 //
 // It builds the paths, lists what exists (by name, ignoring case), checks names typed for new
 // items, gives the heading rows of new tables, and runs the catalogue-wide settings operations:
-// clearing upload exclusions, and finding and converting the older per-section price changes
-// (they are folded into the base prices of the band files, then removed from the settings).
+// clearing upload exclusions, and finding the older per-section price changes (the pricing
+// layer folds them into the base prices, see OlderFormat).
 // Folder paths end in "/".
 class Catalogue
 {
+    Q_DECLARE_TR_FUNCTIONS(Catalogue)
+
 public:
     explicit Catalogue(const QString &productFolder);
     // The catalogue of the open account.
@@ -42,6 +45,12 @@ public:
     QString extrasPriceTableFile(const QString &product, const QString &table) const;
     QString extrasPriceSettingsFile(const QString &product) const;
     QString productIniFile(const QString &product) const;
+
+    // The names the layout gives files inside a product's folders.
+    static QString settingsFileName(); // "setting.ini", in "Prices/" and "Extras/Prices/"
+    static QString productIniFileName(); // "prod.ini"
+    // A table of a folder: <folder>/<name>.csv.
+    static QString tableFile(const QString &folder, const QString &name);
 
     // Listings, ordered by name ignoring case.
     QStringList products() const;
@@ -72,7 +81,8 @@ public:
     void includeAll() const;
 
     // Finds the bands under an account folder whose settings still hold older per-section
-    // changes. mask is 2 when there are any (the conversion is then needed), else 0.
+    // changes. mask is 2 when there are any (the conversion, OlderFormat::convert, is then
+    // needed), else 0.
     struct V3Scan
     {
         int mask = 0;
@@ -80,13 +90,6 @@ public:
     };
     static V3Scan scanV3Settings(const QString &accountFolder);
 
-    // Folds the older per-section changes into the base prices of every band file of this
-    // catalogue (mask 2) and removes them from the settings. A band file that cannot be written
-    // is reported and keeps its settings. Returns false when any band could not be converted.
-    bool convertOlderData(int mask) const;
-
 private:
-    bool convertProductPrices(const QString &product) const;
-
     QString m_folder;
 };

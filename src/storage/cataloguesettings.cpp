@@ -47,24 +47,35 @@ int wholeNumber(const QVariant &value)
     return ok ? number : 0;
 }
 
-// Reads the five pricing values under prefix, each falling back to the matching default.
-PricingValues readPricing(const QSettings &settings, const QString &prefix, const PricingValues &defaults)
+// What a settings file without pricing keys holds: trade prices, no VAT, no changes.
+PricingParameters storedDefaults()
 {
-    PricingValues values;
-    values.trade = settings.value(prefix + kTrade, defaults.trade).toBool();
-    values.change = settings.value(prefix + kChange, defaults.change).toDouble();
-    values.discount = settings.value(prefix + kDiscount, defaults.discount).toDouble();
-    values.markup = settings.value(prefix + kMarkup, defaults.markup).toDouble();
-    values.applyVat = settings.value(prefix + kApplyVat, defaults.applyVat).toBool();
+    PricingParameters values;
+    values.trade = true;
+    values.applyVat = false;
     return values;
 }
 
-void writePricing(QSettings &settings, const QString &prefix, const PricingValues &values)
+// Reads the five stored pricing values under prefix, each falling back to the matching default;
+// the band change is not among them (0).
+PricingParameters readPricing(const QSettings &settings, const QString &prefix, const PricingParameters &defaults)
+{
+    PricingParameters values;
+    values.trade = settings.value(prefix + kTrade, defaults.trade).toBool();
+    values.allBandsChange = settings.value(prefix + kChange, defaults.allBandsChange).toDouble();
+    values.discount = settings.value(prefix + kDiscount, defaults.discount).toDouble();
+    values.markup = settings.value(prefix + kMarkup, defaults.markup).toDouble();
+    values.applyVat = settings.value(prefix + kApplyVat, defaults.applyVat).toBool();
+    values.bandChange = 0;
+    return values;
+}
+
+void writePricing(QSettings &settings, const QString &prefix, const PricingParameters &values)
 {
     settings.setValue(prefix + kTrade, values.trade);
-    settings.setValue(prefix + kChange, Utils::numberText(values.change));
-    settings.setValue(prefix + kDiscount, Utils::numberText(values.discount));
-    settings.setValue(prefix + kMarkup, Utils::numberText(values.markup));
+    settings.setValue(prefix + kChange, Utils::Workspace::numberText(values.allBandsChange));
+    settings.setValue(prefix + kDiscount, Utils::Workspace::numberText(values.discount));
+    settings.setValue(prefix + kMarkup, Utils::Workspace::numberText(values.markup));
     settings.setValue(prefix + kApplyVat, values.applyVat);
 }
 
@@ -151,7 +162,7 @@ double CatalogueIni::numberValue(const QString &key, double defaultValue) const
 
 void CatalogueIni::setNumber(const QString &key, double value)
 {
-    m_settings->setValue(key, Utils::numberText(value));
+    m_settings->setValue(key, Utils::Workspace::numberText(value));
     changed();
 }
 
@@ -182,9 +193,9 @@ QString PriceSettings::bandGroup(const QString &band)
     return QStringLiteral("band_") + band;
 }
 
-PricingValues PriceSettings::allBands() const
+PricingParameters PriceSettings::allBands() const
 {
-    return readPricing(*m_settings, kAllBands, PricingValues());
+    return readPricing(*m_settings, kAllBands, storedDefaults());
 }
 
 double PriceSettings::bandChange(const QString &band) const
@@ -192,12 +203,20 @@ double PriceSettings::bandChange(const QString &band) const
     return numberValue(bandGroup(band) + QLatin1Char('/') + kChange);
 }
 
-void PriceSettings::savePricing(const PricingValues &allBands, const QString &band, double bandChange)
+PricingParameters PriceSettings::pricing(const QString &band) const
 {
-    writePricing(*m_settings, kAllBands, allBands);
+    PricingParameters values = allBands();
+    values.bandChange = bandChange(band);
+    return values;
+}
+
+void PriceSettings::savePricing(const PricingParameters &pricing, const QString &band)
+{
+    writePricing(*m_settings, kAllBands, pricing);
     // The band's own change applies to retail prices only, so it is kept as it was in trade mode.
-    if (!allBands.trade && !band.isEmpty())
-        m_settings->setValue(bandGroup(band) + QLatin1Char('/') + kChange, Utils::numberText(bandChange));
+    if (!pricing.trade && !band.isEmpty())
+        m_settings->setValue(
+            bandGroup(band) + QLatin1Char('/') + kChange, Utils::Workspace::numberText(pricing.bandChange));
     changed();
 }
 
@@ -368,12 +387,12 @@ QString ExtrasPriceSettings::groupKey(const QString &group)
     return QStringLiteral("xg_") + group;
 }
 
-PricingValues ExtrasPriceSettings::allBands() const
+PricingParameters ExtrasPriceSettings::allBands() const
 {
-    return readPricing(*m_settings, kAllBands, PricingValues());
+    return readPricing(*m_settings, kAllBands, storedDefaults());
 }
 
-void ExtrasPriceSettings::setAllBands(const PricingValues &values)
+void ExtrasPriceSettings::setAllBands(const PricingParameters &values)
 {
     writePricing(*m_settings, kAllBands, values);
     changed();
@@ -384,15 +403,15 @@ bool ExtrasPriceSettings::hasGroupPricing(const QString &group) const
     return !group.isEmpty() && m_settings->childGroups().contains(groupKey(group));
 }
 
-PricingValues ExtrasPriceSettings::groupPricing(const QString &group) const
+PricingParameters ExtrasPriceSettings::groupPricing(const QString &group) const
 {
-    const PricingValues defaults = allBands();
+    const PricingParameters defaults = allBands();
     if (!hasGroupPricing(group))
         return defaults;
     return readPricing(*m_settings, groupKey(group) + QLatin1Char('/'), defaults);
 }
 
-void ExtrasPriceSettings::setGroupPricing(const QString &group, const PricingValues &values)
+void ExtrasPriceSettings::setGroupPricing(const QString &group, const PricingParameters &values)
 {
     writePricing(*m_settings, group.isEmpty() ? QString() : groupKey(group) + QLatin1Char('/'), values);
     changed();
@@ -466,22 +485,22 @@ namespace CatalogueOptions {
 
 bool roundBands()
 {
-    return Utils::appSettings().value(QStringLiteral("roundBands"), false).toBool();
+    return Utils::Workspace::appSettings().value(QStringLiteral("roundBands"), false).toBool();
 }
 
 void setRoundBands(bool on)
 {
-    Utils::appSettings().setValue(QStringLiteral("roundBands"), on);
+    Utils::Workspace::appSettings().setValue(QStringLiteral("roundBands"), on);
 }
 
 bool roundExtras()
 {
-    return Utils::appSettings().value(QStringLiteral("roundExtras"), false).toBool();
+    return Utils::Workspace::appSettings().value(QStringLiteral("roundExtras"), false).toBool();
 }
 
 void setRoundExtras(bool on)
 {
-    Utils::appSettings().setValue(QStringLiteral("roundExtras"), on);
+    Utils::Workspace::appSettings().setValue(QStringLiteral("roundExtras"), on);
 }
 
 bool ediEnabled(const QString &cfgFolder)

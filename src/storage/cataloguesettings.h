@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/pricingparameters.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,16 +23,6 @@ class QSettings;
 // Changes are written when sync() is called or the object goes; the settings class writes a new
 // file and renames it over the old one, so a failed write leaves the old file whole. Section
 // limits written through PriceSettings are seen at once by SectionLimitsCache (pricing).
-
-// The pricing percentages of a product's price tables ("all_bands") or of an extras group.
-struct PricingValues
-{
-    bool trade = true; // base prices are trade prices ("Trade to Retail")
-    double change = 0; // retail mode: change for all bands (or the extras group), percent
-    double discount = 0; // trade mode: trade discount, percent
-    double markup = 0; // trade mode: mark-up, percent
-    bool applyVat = false; // trade mode: add VAT
-};
 
 // The size limits that divide a product's price grids into sections, in millimetres.
 struct SectionLimits
@@ -86,14 +78,16 @@ class PriceSettings : public CatalogueIni
 public:
     explicit PriceSettings(const QString &fileName);
 
-    // "all_bands/trade" (true), "all_bands/change", "all_bands/discount", "all_bands/markup" (0)
-    // and "all_bands/applyVat" (false).
-    PricingValues allBands() const;
+    // "all_bands/trade" (true), "all_bands/change" (the all-bands change), "all_bands/discount",
+    // "all_bands/markup" (0) and "all_bands/applyVat" (false); the band change is 0.
+    PricingParameters allBands() const;
     // "band_" + band + "/change" (0).
     double bandChange(const QString &band) const;
+    // The pricing of a band: allBands() with the band's own change.
+    PricingParameters pricing(const QString &band) const;
     // Saves the product's pricing after a change in the pricing panel: the "all_bands" values,
-    // and in retail mode also the band's own change.
-    void savePricing(const PricingValues &allBands, const QString &band, double bandChange);
+    // and in retail mode also the band's own change (pricing.bandChange).
+    void savePricing(const PricingParameters &pricing, const QString &band);
     // Removes or renames a band's group (when its price table is deleted or renamed).
     void removeBand(const QString &band);
     void renameBand(const QString &from, const QString &to);
@@ -142,15 +136,17 @@ class ExtrasPriceSettings : public CatalogueIni
 public:
     explicit ExtrasPriceSettings(const QString &fileName);
 
-    // The product-wide extras values ("all_bands", defaults as in PricingValues).
-    PricingValues allBands() const;
-    void setAllBands(const PricingValues &values);
+    // The product-wide extras values ("all_bands", keys and defaults as in
+    // PriceSettings::allBands(); "change" is the all-bands change, the band change is 0).
+    PricingParameters allBands() const;
+    void setAllBands(const PricingParameters &values);
     // A group's values: from "xg_" + group when that group exists, each key defaulting to the
     // "all_bands" value; otherwise the "all_bands" values.
     bool hasGroupPricing(const QString &group) const;
-    PricingValues groupPricing(const QString &group) const;
-    // Writes the five values into "xg_" + group (at the top level when group is empty).
-    void setGroupPricing(const QString &group, const PricingValues &values);
+    PricingParameters groupPricing(const QString &group) const;
+    // Writes the five values (all but the band change) into "xg_" + group (at the top level
+    // when group is empty).
+    void setGroupPricing(const QString &group, const PricingParameters &values);
     // Moves (or removes) a group's pricing group and its exclusion flag with the group.
     void renameGroup(const QString &from, const QString &to);
     void removeGroup(const QString &group);

@@ -1,9 +1,10 @@
 #include "storage/csvfile.h"
 
+#include "app/utils.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 
 CsvFile::CsvFile(const QString &path, const QString &defaultHeader)
@@ -341,15 +342,5 @@ QString CsvFile::readText(const QString &path, bool *ok, QString *errorText)
 
 bool CsvFile::writeText(const QString &path, const QString &text, QString *errorText, int *errorCode)
 {
-    const QByteArray bytes = encode(text);
-    QSaveFile file(path);
-    // Without commit() the temporary file is discarded and the old file stays as it was.
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!ok) {
-        if (errorText)
-            *errorText = file.errorString();
-        if (errorCode)
-            *errorCode = int(file.error());
-    }
-    return ok;
+    return Utils::Fs::saveToFile(path, encode(text), errorText, errorCode);
 }

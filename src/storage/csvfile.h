@@ -109,9 +109,9 @@ public:
     static QByteArray encode(const QString &text);
     // Reads a whole file as text; ok is false when it cannot be opened.
     static QString readText(const QString &path, bool *ok = nullptr, QString *errorText = nullptr);
-    // Writes text to a file in the file encoding, whole or not at all: the text goes to a
-    // temporary file that replaces the old file only when complete. On failure the reason and
-    // the file error number are handed out.
+    // Writes text to a file in the file encoding, whole or not at all (Utils::Fs::saveToFile: the
+    // text goes to a temporary file that replaces the old file only when complete). On failure
+    // the reason and the file error number are handed out.
     static bool writeText(
         const QString &path, const QString &text, QString *errorText = nullptr, int *errorCode = nullptr);
 

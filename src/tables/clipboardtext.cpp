@@ -495,7 +495,7 @@ bool isWholeNumber(const QString &cell)
     return ok;
 }
 
-ExtrasPaste refused(const QString &title, const QString &text, Interaction::Kind kind)
+ExtrasPaste refused(const QString &title, const QString &text, MessageKind kind)
 {
     ExtrasPaste paste;
     paste.errorTitle = title;
@@ -535,7 +535,7 @@ ExtrasPaste priceList(const Table &table, const QString &header, bool codes)
         return refused(translated("Ulvo"),
             translated("The data is not in the correct format.\n\nTry copying an Extras table from Ulvo "
                        "Setup into excel or similar for the correct column names."),
-            Interaction::Kind::Information);
+            MessageKind::Information);
     ExtrasPaste paste;
     paste.kind = ExtrasPaste::PriceList;
     paste.csv = header;
@@ -558,7 +558,7 @@ ExtrasPaste namedPriceTables(const Table &table, const QString &header, bool cod
 {
     const ExtrasPaste wrongGrid = refused(translated("Ulvo"),
         translated("The clipboard data for creating an extras price table is not in the correct format.\n\n"),
-        Interaction::Kind::Information);
+        MessageKind::Information);
     const PriceGridPaste grid = priceGrid(table, true);
     // The first two widths must be whole numbers (blank separator columns aside).
     QStringList widths;
@@ -619,8 +619,8 @@ ExtrasPaste extrasGroup(const Table &table, bool ediEnabled)
     if (headings.size() == listCells && !gridHeading)
         return priceList(table, header, ediEnabled);
     if (headings.size() <= 2)
-        return refused(translated("Error"), translated("The data does not have the correct column titles"),
-            Interaction::Kind::Critical);
+        return refused(
+            translated("Error"), translated("The data does not have the correct column titles"), MessageKind::Critical);
     return namedPriceTables(table, header, ediEnabled);
 }
 

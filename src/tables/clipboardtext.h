@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/interaction.h"
+#include "app/messagekind.h"
 
 #include <QList>
 #include <QString>
@@ -142,7 +142,7 @@ struct ExtrasPaste
     Kind kind = Refused;
     QString errorTitle;
     QString errorText;
-    Interaction::Kind errorKind = Interaction::Kind::Information;
+    MessageKind errorKind = MessageKind::Information;
     // The extras group's new text (FullTable and PriceList).
     QString csv;
     // The heading row of the group (PriceTables).

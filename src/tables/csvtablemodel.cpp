@@ -77,11 +77,7 @@ bool CsvTableModel::parsePriceGrid(const QString &csv, QChar separator)
     if (separator != QLatin1Char(',')) {
         // The grid reader knows the one file dialect; other separators are turned into it first.
         const CsvFile table = CsvFile::fromText(csv, separator);
-        text = CsvFile::formatHeaderRow(table.headers()) + QLatin1Char('\n');
-        for (const QStringList &cells : table.rows())
-            text += CsvFile::formatRow(cells) + QLatin1Char('\n');
-        if (table.headers().isEmpty())
-            text.clear();
+        text = table.headers().isEmpty() ? QString() : table.toText(QStringLiteral("\n"));
     }
     ::PriceGrid grid; // the grid file form (not the parse mode of the same name)
     if (!PriceGridFile::parse(text, &grid))
@@ -290,7 +286,7 @@ bool CsvTableModel::loadFile(const QString &)
     return false;
 }
 
-void CsvTableModel::setPricing(bool, bool, double, double, double, double) { }
+void CsvTableModel::setPricing(const PricingParameters &) { }
 
 QVariant CsvTableModel::cellValue(int row, int column) const
 {
@@ -346,6 +342,30 @@ QString CsvTableModel::readTableFile(const QString &path, bool *ok, QString *err
 {
     m_fileName = path;
     return CsvFile::readText(path, ok, errorText);
+}
+
+bool CsvTableModel::saveFile(const QString &path, QString *errorText, int *errorCode) const
+{
+    return CsvFile::writeText(path, toCsv(true), errorText, errorCode);
+}
+
+QString CsvTableModel::formatTextTable(WrittenCells cells, const CellText &cellText) const
+{
+    if (horizontalHeaders.isEmpty())
+        return QString();
+    QStringList lines;
+    lines.reserve(rows.size() + 1);
+    lines << CsvFile::formatHeaderRow(horizontalHeaders);
+    for (int r = 0; r < rows.size(); ++r) {
+        const int count = cells == WrittenCells::EveryColumn ? horizontalHeaders.size() : rows.at(r).size();
+        QStringList texts;
+        texts.reserve(count);
+        for (int c = 0; c < count; ++c)
+            texts << cellText(r, c, cellValue(r, c));
+        lines << CsvFile::formatRow(texts);
+    }
+    // The heading line always ends with a line break, even without rows.
+    return lines.size() == 1 ? lines.first() + QLatin1Char('\n') : lines.join(QLatin1Char('\n'));
 }
 
 QVariant CsvTableModel::emptyCell() const

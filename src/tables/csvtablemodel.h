@@ -1,11 +1,15 @@
 #pragma once
 
+#include "storage/pricingparameters.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 // CsvTableModel: the in-memory grid behind every catalogue table edited in a view (price
 // tables, supplier ranges, extras groups, extras price tables). Rows are lists of cell values;
@@ -93,9 +97,8 @@ public:
     virtual void setRoundingThreshold(double threshold);
     virtual void setSectionChanges(const QList<double> &changes);
     virtual bool loadFile(const QString &path);
-    // The extras model ignores bandChange.
-    virtual void setPricing(
-        bool trade, bool applyVat, double discount, double markup, double allBandsChange, double bandChange = 0);
+    // Sets every pricing parameter at once (the extras model leaves out the band change).
+    virtual void setPricing(const PricingParameters &pricing);
 
     // Set by the last parse when a price cell was not a number; empty otherwise.
     QString loadWarningText() const { return loadWarning; }
@@ -111,6 +114,10 @@ public:
     // announced, as other cells of the row may show differently with it (an extras cost follows
     // the pricing method to its left).
     bool restoreCellValue(int row, int column, const QVariant &value);
+
+    // Writes toCsv(true) to a file as a whole (Utils::Fs::saveToFile: the old file stays whole when
+    // writing fails); on failure the reason and the file error number are handed out.
+    bool saveFile(const QString &path, QString *errorText = nullptr, int *errorCode = nullptr) const;
 
     // The file the table was loaded from (empty when it was not loaded from a file).
     QString fileName() const { return m_fileName; }
@@ -136,6 +143,15 @@ protected:
     void setParseMode(ParseMode mode) { m_mode = mode; }
     // The value of a new empty cell: empty text, or 0 in a price grid.
     QVariant emptyCell() const;
+
+    // The file form of a text table: the heading row, then one line per row, lines joined by
+    // "\n" with no line break after the last (the heading line alone ends with one); empty text
+    // for a table without columns. cellText gives the text written for each cell: for every
+    // column (cells missing from a short row are empty) with EveryColumn, for the cells the row
+    // holds with RowCells.
+    enum class WrittenCells { EveryColumn, RowCells };
+    using CellText = std::function<QString(int row, int column, const QVariant &value)>;
+    QString formatTextTable(WrittenCells cells, const CellText &cellText) const;
 
     QString loadWarning;
     QStringList horizontalHeaders;

@@ -205,7 +205,7 @@ void ExtrasPriceTablesForm::showTable(const QString &name)
     if (name.isEmpty() || m_folder.isEmpty())
         return;
 
-    const QString file = m_folder + name + QStringLiteral(".csv");
+    const QString file = Catalogue::tableFile(m_folder, name);
     // The extras tables have no sections: the product name given to the model is not a product
     // with price settings of its own.
     auto *model = new PriceTableModel(this, m_product + QStringLiteral("/Extras/Prices"));
@@ -251,8 +251,7 @@ void ExtrasPriceTablesForm::updateDisplayedExtrasPrices()
     if (!m_model || m_product.isEmpty())
         return;
     const ExtrasPriceSettings settings(Catalogue::current().extrasPriceSettingsFile(m_product));
-    const PricingValues pricing = settings.groupPricing(m_extrasGroup);
-    m_model->setPricing(pricing.trade, pricing.applyVat, pricing.discount, pricing.markup, pricing.change, 0);
+    m_model->setPricing(settings.groupPricing(m_extrasGroup));
 }
 
 void ExtrasPriceTablesForm::onPricesDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)
@@ -275,7 +274,7 @@ bool ExtrasPriceTablesForm::savePriceTable()
     int code = 0;
     if (!CsvFile::writeText(m_shownFile, m_model->toCsv(true), &reason, &code)) {
         qCritical().noquote() << "Failed to save extras price table" << m_shownFile << reason;
-        m_saveFailures.report(this, m_shownFile, Utils::writeFailedText(m_shownFile, reason, code));
+        m_saveFailures.report(this, m_shownFile, Utils::Fs::writeFailedText(m_shownFile, reason, code));
         return false;
     }
     m_saveFailures.clear(m_shownFile);
@@ -297,7 +296,7 @@ bool ExtrasPriceTablesForm::createPriceTable(const QString &name, bool overwrite
             this, tr("Error"), tr("\"%1\" cannot be used as the name of an Extras Price Table.\n%2").arg(name, reason));
         return false;
     }
-    const QString file = m_folder + name + QStringLiteral(".csv");
+    const QString file = Catalogue::tableFile(m_folder, name);
     if (QFileInfo::exists(file) && !overwrite) {
         Interaction::critical(this, tr("Error"), alreadyExistsText());
         return false;
@@ -351,8 +350,8 @@ void ExtrasPriceTablesForm::editPriceTableName()
             tr("\"%1\" cannot be used as the name of an Extras Price Table.\n%2").arg(newName, reason));
         return;
     }
-    const QString oldFile = m_folder + oldName + QStringLiteral(".csv");
-    const QString newFile = m_folder + newName + QStringLiteral(".csv");
+    const QString oldFile = Catalogue::tableFile(m_folder, oldName);
+    const QString newFile = Catalogue::tableFile(m_folder, newName);
     // A change of letter case only names the same file on some systems; that rename is allowed.
     if (QFileInfo::exists(newFile) && oldName.compare(newName, Qt::CaseInsensitive) != 0) {
         Interaction::critical(this, tr("Error"), alreadyExistsText());
@@ -394,7 +393,7 @@ void ExtrasPriceTablesForm::removePriceTable()
             Interaction::Yes | Interaction::No, Interaction::No)
         != Interaction::Yes)
         return;
-    const QString file = m_folder + name + QStringLiteral(".csv");
+    const QString file = Catalogue::tableFile(m_folder, name);
     if (!QFile::remove(file)) {
         qCritical().noquote() << "Failed to remove" << file;
         Interaction::critical(this, tr("Error"), tr("Failed to remove extras price table:") + QLatin1Char(' ') + name);

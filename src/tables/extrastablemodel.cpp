@@ -47,8 +47,8 @@ bool ExtrasTableModel::setData(const QModelIndex &index, const QVariant &value, 
     const double typed = Pricing::numberFromText(text, &ok);
     if (!ok)
         return false;
-    const QVariant stored = Pricing::storedCost(
-        m_pricing, horizontalHeaders.at(column), pricingMethod(row, column), QVariant(typed), Pricing::vatRate(), &ok);
+    const QVariant stored = Pricing::storedCost(m_pricing, m_rounding, horizontalHeaders.at(column),
+        pricingMethod(row, column), QVariant(typed), Pricing::vatRate(), &ok);
     if (!ok)
         return false;
     return setCellValue(row, column, stored);
@@ -56,26 +56,12 @@ bool ExtrasTableModel::setData(const QModelIndex &index, const QVariant &value, 
 
 QString ExtrasTableModel::toCsv(bool basePrices) const
 {
-    if (horizontalHeaders.isEmpty())
-        return QString();
-    QStringList lines;
-    lines.reserve(rows.size() + 1);
-    lines << CsvFile::formatHeaderRow(horizontalHeaders);
-    for (int r = 0; r < rows.size(); ++r) {
-        const Row &row = rows.at(r);
-        QStringList cells;
-        cells.reserve(row.size());
-        for (int c = 0; c < row.size(); ++c) {
-            const QVariant &stored = row.at(c);
-            const double cost = Pricing::numberFromText(stored.toString());
-            if (cost != 0 && cellKind(r, c) == CellKind::Cost)
-                cells << PriceGridFile::priceText(basePrices ? cost : shownCost(r, c, stored));
-            else
-                cells << stored.toString().simplified();
-        }
-        lines << CsvFile::formatRow(cells);
-    }
-    return lines.size() == 1 ? lines.first() + QLatin1Char('\n') : lines.join(QLatin1Char('\n'));
+    return formatTextTable(WrittenCells::RowCells, [this, basePrices](int row, int column, const QVariant &stored) {
+        const double cost = Pricing::numberFromText(stored.toString());
+        if (cost != 0 && cellKind(row, column) == CellKind::Cost)
+            return PriceGridFile::priceText(basePrices ? cost : shownCost(row, column, stored));
+        return stored.toString().simplified();
+    });
 }
 
 void ExtrasTableModel::setTradeMode(bool trade)
@@ -104,32 +90,28 @@ void ExtrasTableModel::setMarkup(double percent)
 
 void ExtrasTableModel::setRounding(bool round)
 {
-    m_pricing.round = round;
+    m_rounding.round = round;
     pricingChanged();
 }
 
 void ExtrasTableModel::setRoundingThreshold(double threshold)
 {
-    m_pricing.roundingThreshold = threshold;
+    m_rounding.threshold = threshold;
     pricingChanged();
 }
 
 void ExtrasTableModel::setAdjustments(double allBandsChange, double discount, double markup)
 {
-    m_pricing.change = allBandsChange;
+    m_pricing.allBandsChange = allBandsChange;
     m_pricing.discount = discount;
     m_pricing.markup = markup;
     pricingChanged();
 }
 
-void ExtrasTableModel::setPricing(
-    bool trade, bool applyVat, double discount, double markup, double allBandsChange, double)
+void ExtrasTableModel::setPricing(const PricingParameters &pricing)
 {
-    m_pricing.trade = trade;
-    m_pricing.applyVat = applyVat;
-    m_pricing.discount = discount;
-    m_pricing.markup = markup;
-    m_pricing.change = allBandsChange;
+    m_pricing = pricing;
+    m_pricing.bandChange = 0;
     pricingChanged();
 }
 
@@ -195,7 +177,8 @@ bool ExtrasTableModel::costFromEntry(const QString &typed, QString *entry)
 
 double ExtrasTableModel::shownCost(int row, int column, const QVariant &stored) const
 {
-    return Pricing::displayedCost(m_pricing, pricingMethod(row, column), Pricing::numberFromText(stored.toString()));
+    return Pricing::displayedCost(
+        m_pricing, m_rounding, pricingMethod(row, column), Pricing::numberFromText(stored.toString()));
 }
 
 void ExtrasTableModel::pricingChanged()

@@ -53,18 +53,13 @@ public:
     void setRounding(bool round) override;
     void setRoundingThreshold(double threshold) override;
     void setAdjustments(double allBandsChange, double discount, double markup) override;
-    // bandChange is not used by extras.
-    void setPricing(bool trade, bool applyVat, double discount, double markup, double allBandsChange,
-        double bandChange = 0) override;
+    // The band change is not used by extras: it stays 0.
+    void setPricing(const PricingParameters &pricing) override;
 
-    bool tradeMode() const { return m_pricing.trade; }
-    double allBandsChange() const { return m_pricing.change; }
-    double discount() const { return m_pricing.discount; }
-    double markup() const { return m_pricing.markup; }
-    bool applyVat() const { return m_pricing.applyVat; }
-    bool rounding() const { return m_pricing.round; }
-    double roundingThreshold() const { return m_pricing.roundingThreshold; }
-    const Pricing::ExtrasPricing &pricing() const { return m_pricing; }
+    // The pricing parameters the costs are shown with (the band change always 0).
+    const PricingParameters &pricing() const { return m_pricing; }
+    bool rounding() const { return m_rounding.round; }
+    double roundingThreshold() const { return m_rounding.threshold; }
 
     CellKind cellKind(int row, int column) const;
     // The method of a cost cell: the text of the cell to its left (empty for the first column).
@@ -88,5 +83,6 @@ private:
     void pricingChanged();
     void announceDependentCosts(const QModelIndex &topLeft, const QModelIndex &bottomRight);
 
-    Pricing::ExtrasPricing m_pricing;
+    PricingParameters m_pricing;
+    Pricing::Rounding m_rounding;
 };

@@ -2,7 +2,6 @@
 
 #include "app/workspace.h"
 #include "storage/catalogue.h"
-#include "storage/csvfile.h"
 #include "storage/pricegridfile.h"
 
 #include <QDebug>
@@ -15,7 +14,7 @@ namespace {
 // (the defaults then apply).
 QString priceSettingsFileOf(const QString &product)
 {
-    if (product.isEmpty() || Utils::productFolder().isEmpty())
+    if (product.isEmpty() || Utils::Workspace::productFolder().isEmpty())
         return QString();
     return Catalogue::current().priceSettingsFile(product);
 }
@@ -32,21 +31,6 @@ PriceTableModel::PriceTableModel(QObject *parent, const QString &productName)
 
 PriceTableModel::~PriceTableModel() = default;
 
-Pricing::GridPricing PriceTableModel::gridPricing() const
-{
-    Pricing::GridPricing pricing;
-    pricing.trade = m_tradeMode;
-    pricing.allBandsChange = m_allBandsChange;
-    pricing.bandChange = m_bandChange;
-    pricing.discount = m_discount;
-    pricing.markup = m_markup;
-    pricing.applyVat = m_applyVat;
-    pricing.round = m_rounding;
-    pricing.roundingThreshold = m_roundingThreshold;
-    pricing.sectionChanges = m_sectionChanges;
-    return pricing;
-}
-
 SectionLimits PriceTableModel::sectionLimits() const
 {
     const FileStamp stamp = FileStamp::of(m_encodedSettingsFile);
@@ -60,7 +44,8 @@ SectionLimits PriceTableModel::sectionLimits() const
 
 PriceGridPass PriceTableModel::pass() const
 {
-    return PriceGridPass(gridPricing(), sectionLimits(), horizontalHeaders, verticalHeaders, Pricing::vatRate());
+    return PriceGridPass(m_pricing, m_rounding, m_sectionChanges, sectionLimits(), horizontalHeaders, verticalHeaders,
+        Pricing::vatRate());
 }
 
 const PriceGridPass &PriceTableModel::currentPass() const
@@ -68,7 +53,8 @@ const PriceGridPass &PriceTableModel::currentPass() const
     const SectionLimits limits = sectionLimits();
     const double vat = Pricing::vatRate();
     if (!m_pass || m_passRevision != structureRevision() || m_passVat != vat || m_pass->limits() != limits) {
-        m_pass = std::make_unique<PriceGridPass>(gridPricing(), limits, horizontalHeaders, verticalHeaders, vat);
+        m_pass = std::make_unique<PriceGridPass>(
+            m_pricing, m_rounding, m_sectionChanges, limits, horizontalHeaders, verticalHeaders, vat);
         m_passRevision = structureRevision();
         m_passVat = vat;
     }
@@ -142,52 +128,52 @@ void PriceTableModel::setProductName(const QString &name)
 
 void PriceTableModel::setTradeMode(bool trade)
 {
-    m_tradeMode = trade;
+    m_pricing.trade = trade;
     pricingChanged();
 }
 
 void PriceTableModel::setApplyVat(bool apply)
 {
-    m_applyVat = apply;
+    m_pricing.applyVat = apply;
     pricingChanged();
 }
 
 void PriceTableModel::setDiscount(double percent)
 {
-    m_discount = percent;
+    m_pricing.discount = percent;
     pricingChanged();
 }
 
 void PriceTableModel::setMarkup(double percent)
 {
-    m_markup = percent;
+    m_pricing.markup = percent;
     pricingChanged();
 }
 
 void PriceTableModel::setRounding(bool round)
 {
-    m_rounding = round;
+    m_rounding.round = round;
     pricingChanged();
 }
 
 void PriceTableModel::setRoundingThreshold(double threshold)
 {
-    m_roundingThreshold = threshold;
+    m_rounding.threshold = threshold;
     pricingChanged();
 }
 
 void PriceTableModel::setAdjustments(double allBandsChange, double discount, double markup)
 {
-    m_allBandsChange = allBandsChange;
-    m_discount = discount;
-    m_markup = markup;
+    m_pricing.allBandsChange = allBandsChange;
+    m_pricing.discount = discount;
+    m_pricing.markup = markup;
     pricingChanged();
     emitWholeGridChanged();
 }
 
 void PriceTableModel::setBandChange(double percent)
 {
-    m_bandChange = percent;
+    m_pricing.bandChange = percent;
     pricingChanged();
     emitWholeGridChanged();
 }
@@ -199,15 +185,9 @@ void PriceTableModel::setSectionChanges(const QList<double> &changes)
     emitWholeGridChanged();
 }
 
-void PriceTableModel::setPricing(
-    bool trade, bool applyVat, double discount, double markup, double allBandsChange, double bandChange)
+void PriceTableModel::setPricing(const PricingParameters &pricing)
 {
-    m_tradeMode = trade;
-    m_applyVat = applyVat;
-    m_discount = discount;
-    m_markup = markup;
-    m_allBandsChange = allBandsChange;
-    m_bandChange = bandChange;
+    m_pricing = pricing;
     pricingChanged();
     emitWholeGridChanged();
 }
@@ -235,11 +215,6 @@ bool PriceTableModel::parsePriceText(const QString &text, QChar separator)
     emitHeadingsChanged();
     emitWholeGridChanged();
     return true;
-}
-
-bool PriceTableModel::saveFile(const QString &path, QString *errorText, int *errorCode) const
-{
-    return CsvFile::writeText(path, toCsv(true), errorText, errorCode);
 }
 
 float PriceTableModel::basePrice(int row, int column) const

@@ -2,6 +2,7 @@
 
 #include "pricing/pricingrule.h"
 #include "storage/cataloguesettings.h"
+#include "storage/pricingparameters.h"
 #include "tables/csvtablemodel.h"
 #include "tables/filestamp.h"
 
@@ -49,17 +50,13 @@ public:
     void setAdjustments(double allBandsChange, double discount, double markup) override;
     void setBandChange(double percent) override;
     void setSectionChanges(const QList<double> &changes) override;
-    void setPricing(bool trade, bool applyVat, double discount, double markup, double allBandsChange,
-        double bandChange = 0) override;
+    void setPricing(const PricingParameters &pricing) override;
     // Reads a price table file. False ("No data in file:" in the log) when it cannot be read or
     // is empty, or when it has no heading row; the grid is then empty.
     bool loadFile(const QString &path) override;
 
     // Replaces the grid with pasted text (price file form); false when it has no heading row.
     bool parsePriceText(const QString &text, QChar separator);
-    // Writes toCsv(true) to a file as a whole (the old file stays whole when writing fails);
-    // on failure the reason and the file error number are handed out.
-    bool saveFile(const QString &path, QString *errorText = nullptr, int *errorCode = nullptr) const;
 
     // The stored base price (0 outside the grid), as the single-precision value of the file
     // form and exactly.
@@ -74,20 +71,15 @@ public:
     PriceGridPass pass() const;
 
     QString productName() const { return m_productName; }
-    bool tradeMode() const { return m_tradeMode; }
-    double allBandsChange() const { return m_allBandsChange; }
-    double bandChange() const { return m_bandChange; }
-    double discount() const { return m_discount; }
-    double markup() const { return m_markup; }
-    bool applyVat() const { return m_applyVat; }
-    bool rounding() const { return m_rounding; }
-    double roundingThreshold() const { return m_roundingThreshold; }
+    // The pricing parameters the cells are shown with.
+    const PricingParameters &pricing() const { return m_pricing; }
+    bool rounding() const { return m_rounding.round; }
+    double roundingThreshold() const { return m_rounding.threshold; }
     QList<double> sectionChanges() const { return m_sectionChanges; }
     // The settings file holding the product's section limits (empty without a product).
     QString settingsFile() const { return m_settingsFile; }
 
 private:
-    Pricing::GridPricing gridPricing() const;
     // The product's section limits as the settings file holds them now; read only when the
     // file changed since the last read.
     SectionLimits sectionLimits() const;
@@ -96,14 +88,8 @@ private:
     void pricingChanged();
 
     QString m_productName;
-    bool m_tradeMode = false;
-    double m_allBandsChange = 0;
-    double m_bandChange = 0;
-    double m_discount = 0;
-    double m_markup = 0;
-    bool m_applyVat = true;
-    bool m_rounding = false;
-    double m_roundingThreshold = 10.0;
+    PricingParameters m_pricing;
+    Pricing::Rounding m_rounding;
     QList<double> m_sectionChanges;
 
     QString m_settingsFile;

@@ -1,7 +1,5 @@
 #include "tables/producttablemodel.h"
 
-#include "storage/csvfile.h"
-
 #include <QDebug>
 
 ProductTableModel::ProductTableModel(QObject *parent)
@@ -33,20 +31,8 @@ bool ProductTableModel::loadFile(const QString &path)
 
 QString ProductTableModel::toCsv(bool) const
 {
-    if (horizontalHeaders.isEmpty())
-        return QString();
-    QStringList lines;
-    lines.reserve(rows.size() + 1);
-    lines << CsvFile::formatHeaderRow(horizontalHeaders);
-    for (int r = 0; r < rows.size(); ++r) {
-        QStringList cells;
-        cells.reserve(horizontalHeaders.size());
-        for (int c = 0; c < horizontalHeaders.size(); ++c)
-            cells << cellValue(r, c).toString().simplified();
-        lines << CsvFile::formatRow(cells);
-    }
-    // The heading line always ends with a line break, even without rows.
-    return lines.size() == 1 ? lines.first() + QLatin1Char('\n') : lines.join(QLatin1Char('\n'));
+    return formatTextTable(
+        WrittenCells::EveryColumn, [](int, int, const QVariant &value) { return value.toString().simplified(); });
 }
 
 bool ProductTableModel::parseTableText(const QString &text, QChar separator)
@@ -57,9 +43,4 @@ bool ProductTableModel::parseTableText(const QString &text, QChar separator)
 void ProductTableModel::clear()
 {
     clearContent();
-}
-
-bool ProductTableModel::saveFile(const QString &path, QString *errorText, int *errorCode) const
-{
-    return CsvFile::writeText(path, toCsv(true), errorText, errorCode);
 }

@@ -32,8 +32,4 @@ public:
     bool parseTableText(const QString &text, QChar separator = QLatin1Char(','));
     // Empties headings and rows.
     void clear();
-
-    // Writes toCsv(true) to a file as a whole: a failed write leaves the old file whole and
-    // hands out the reason and the file error number.
-    bool saveFile(const QString &path, QString *errorText = nullptr, int *errorCode = nullptr) const;
 };

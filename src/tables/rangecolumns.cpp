@@ -54,10 +54,6 @@ bool sizeFromEntry(const QString &typed, QString *entry)
     return true;
 }
 
-} // namespace RangeColumns
-
-namespace Utils {
-
 QString rangesTextFromPaste(const QString &text, QString *errorText)
 {
     errorText->clear();
@@ -97,4 +93,4 @@ QString rangesTextFromPaste(const QString &text, QString *errorText)
     return QString();
 }
 
-} // namespace Utils
+} // namespace RangeColumns

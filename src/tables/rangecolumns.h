@@ -26,10 +26,6 @@ bool isSizeColumn(const QString &heading);
 // empty entry store an empty cell; any other number is stored as typed (white space trimmed).
 bool sizeFromEntry(const QString &typed, QString *entry);
 
-} // namespace RangeColumns
-
-namespace Utils {
-
 // Checks a block pasted into a ranges table ("," between cells, "\n" between lines) before it
 // replaces the table. The first line is the heading row; headings are compared as a table
 // reads them (white space collapsed, ignoring case), and "priceband", "maxwidth" and "minwidth"
@@ -41,4 +37,4 @@ namespace Utils {
 // the user in errorText (which is emptied on success).
 QString rangesTextFromPaste(const QString &text, QString *errorText);
 
-} // namespace Utils
+} // namespace RangeColumns

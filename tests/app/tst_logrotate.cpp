@@ -74,7 +74,7 @@ private slots:
         const QString folder = ws.path() + QStringLiteral("/logs");
         QDir().mkpath(folder);
         const QString file2 = folder + QStringLiteral("/diag2.txt");
-        Utils::appSettings().setValue(QStringLiteral("diag"), 2);
+        Utils::Workspace::appSettings().setValue(QStringLiteral("diag"), 2);
         {
             LogRotate log(200, folder, QStringLiteral("diag"), 2);
             QCOMPARE(log.fileName(), file2);
@@ -87,7 +87,7 @@ private slots:
             // The next write truncates: with two files the same file number is kept.
             log.stream() << "fresh" << Qt::endl;
             QCOMPARE(read(file2), QByteArray("fresh\n"));
-            QCOMPARE(Utils::appSettings().value(QStringLiteral("diag")).toInt(), 2);
+            QCOMPARE(Utils::Workspace::appSettings().value(QStringLiteral("diag")).toInt(), 2);
         }
         // A restart appends to the remembered file.
         {
@@ -108,7 +108,7 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             log.stream() << "0123456789ABC" << Qt::endl;
             log.stream();
-            numbers << Utils::appSettings().value(QStringLiteral("cyc"), 1).toInt();
+            numbers << Utils::Workspace::appSettings().value(QStringLiteral("cyc"), 1).toInt();
         }
         QCOMPARE(numbers, (QList<int> { 3, 2, 1, 3 }));
     }

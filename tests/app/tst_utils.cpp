@@ -1,8 +1,12 @@
 #include "app/utils.h"
+#include "app/workspace.h"
 #include "testmain.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QSettings>
 
 namespace {
@@ -19,6 +23,33 @@ QByteArray read(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
+
+// A source that gives some bytes and then fails, as a disk or network read can.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 goodBytes)
+        : m_left(goodBytes)
+    {
+        open(QIODevice::ReadOnly);
+        setErrorString(QStringLiteral("read failed on purpose"));
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_left <= 0)
+            return -1;
+        const qint64 n = qMin(maxSize, m_left);
+        std::fill(data, data + n, 'x');
+        m_left -= n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 m_left;
+};
 } // namespace
 
 class TestUtils : public QObject
@@ -37,7 +68,7 @@ private slots:
         QDir().mkpath(src + QStringLiteral("/Empty"));
 
         const QString dst = dir.path() + QStringLiteral("/dst");
-        QVERIFY2(Utils::copyFolder(src, dst, false), qPrintable(Utils::lastError()));
+        QVERIFY2(Utils::Fs::copyFolder(src, dst, false), qPrintable(Utils::lastError()));
         QCOMPARE(read(dst + QStringLiteral("/a.csv")), QByteArray("a"));
         QCOMPARE(read(dst + QStringLiteral("/Products/Roller/prices/Band A.csv")), QByteArray("b"));
         QVERIFY(QFileInfo(dst + QStringLiteral("/Empty")).isDir());
@@ -46,15 +77,39 @@ private slots:
 
         // Without overwrite an existing file fails the copy and keeps its content.
         write(src + QStringLiteral("/a.csv"), "new");
-        QVERIFY(!Utils::copyFolder(src, dst, false));
+        QVERIFY(!Utils::Fs::copyFolder(src, dst, false));
         QVERIFY(!Utils::lastError().isEmpty());
         QCOMPARE(read(dst + QStringLiteral("/a.csv")), QByteArray("a"));
-        QVERIFY(Utils::copyFolder(src, dst, true));
+        QVERIFY(Utils::Fs::copyFolder(src, dst, true));
         QVERIFY(Utils::lastError().isEmpty());
         QCOMPARE(read(dst + QStringLiteral("/a.csv")), QByteArray("new"));
 
-        QVERIFY(!Utils::copyFolder(dir.path() + QStringLiteral("/none"), dst, true));
+        QVERIFY(!Utils::Fs::copyFolder(dir.path() + QStringLiteral("/none"), dst, true));
         QCOMPARE(Utils::lastError(), QStringLiteral("Folder does not exist: ") + dir.path() + QStringLiteral("/none"));
+    }
+
+    void saveToFileReplacesWholeOrNotAtAll()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/table.csv");
+        QVERIFY(Utils::Fs::saveToFile(path, "first"));
+        QVERIFY(Utils::Fs::saveToFile(path, "second, longer"));
+        QCOMPARE(read(path), QByteArray("second, longer"));
+
+        // A source that fails part-way leaves the old file as it was and no temporary file.
+        FailingDevice failing(100000);
+        QString error;
+        int code = 0;
+        QVERIFY(!Utils::Fs::saveToFile(path, failing, &error, &code));
+        QCOMPARE(error, QStringLiteral("read failed on purpose"));
+        QCOMPARE(code, int(QFileDevice::ReadError));
+        QCOMPARE(read(path), QByteArray("second, longer"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("table.csv") });
+
+        // A folder that does not exist: nothing can be opened.
+        QVERIFY(!Utils::Fs::saveToFile(dir.path() + QStringLiteral("/none/table.csv"), "x", &error, &code));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(code, int(QFileDevice::OpenError));
     }
 
     void copyAndReplaceFiles()
@@ -62,16 +117,16 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.path() + QStringLiteral("/logo.png");
         write(file, "png");
-        QVERIFY(Utils::copyFileToFolder(file, dir.path() + QStringLiteral("/a/b")));
+        QVERIFY(Utils::Fs::copyFileToFolder(file, dir.path() + QStringLiteral("/a/b")));
         QCOMPARE(read(dir.path() + QStringLiteral("/a/b/logo.png")), QByteArray("png"));
         write(file, "png2");
-        QVERIFY(Utils::copyFileToFolder(file, dir.path() + QStringLiteral("/a/b")));
+        QVERIFY(Utils::Fs::copyFileToFolder(file, dir.path() + QStringLiteral("/a/b")));
         QCOMPARE(read(dir.path() + QStringLiteral("/a/b/logo.png")), QByteArray("png2"));
 
-        QVERIFY(Utils::replaceFile(file, dir.path() + QStringLiteral("/a/b/logo.png")));
+        QVERIFY(Utils::Fs::replaceFile(file, dir.path() + QStringLiteral("/a/b/logo.png")));
         // A source that cannot be read leaves the destination as it was.
-        QVERIFY(
-            !Utils::replaceFile(dir.path() + QStringLiteral("/none"), dir.path() + QStringLiteral("/a/b/logo.png")));
+        QVERIFY(!Utils::Fs::replaceFile(
+            dir.path() + QStringLiteral("/none"), dir.path() + QStringLiteral("/a/b/logo.png")));
         QCOMPARE(read(dir.path() + QStringLiteral("/a/b/logo.png")), QByteArray("png2"));
     }
 
@@ -83,7 +138,7 @@ private slots:
         write(dst, "[General]\nkeep=1\ngone=2\nsame=old\n[grp]\ninner=a\nold=b\n");
         write(src, "[General]\n-gone=\nsame=new\nadded=3\n[grp]\n-old=\ninner=z\nfresh=c\n");
 
-        Utils::mergeSettings(dst, src, false);
+        Utils::Workspace::mergeSettings(dst, src, false);
         QSettings result(dst, QSettings::IniFormat);
         QCOMPARE(result.value(QStringLiteral("keep")).toString(), QStringLiteral("1"));
         QVERIFY(!result.contains(QStringLiteral("gone")));
@@ -94,14 +149,14 @@ private slots:
         QVERIFY(!result.contains(QStringLiteral("grp/old")));
         QCOMPARE(result.value(QStringLiteral("grp/fresh")).toString(), QStringLiteral("c"));
 
-        Utils::mergeSettings(dst, src, true);
+        Utils::Workspace::mergeSettings(dst, src, true);
         QSettings overwritten(dst, QSettings::IniFormat);
         QCOMPARE(overwritten.value(QStringLiteral("same")).toString(), QStringLiteral("new"));
         QCOMPARE(overwritten.value(QStringLiteral("grp/inner")).toString(), QStringLiteral("z"));
 
         // A missing source changes nothing.
         const QByteArray before = read(dst);
-        Utils::mergeSettings(dst, dir.path() + QStringLiteral("/none.ini"), true);
+        Utils::Workspace::mergeSettings(dst, dir.path() + QStringLiteral("/none.ini"), true);
         QCOMPARE(read(dst), before);
     }
 
@@ -119,7 +174,7 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(Utils::numberText(value), text);
+        QCOMPARE(Utils::Workspace::numberText(value), text);
     }
 
     void replaceInFileLeavesNoTail()
@@ -127,14 +182,15 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.path() + QStringLiteral("/quote.m");
         write(file, "Name: Ro Rovevi Div, pay Ro Rovevi Div today");
-        QVERIFY(Utils::replaceInFile(file, QStringLiteral("Ro Rovevi Div"), QStringLiteral("Jo")));
+        QVERIFY(Utils::Fs::replaceInFile(file, QStringLiteral("Ro Rovevi Div"), QStringLiteral("Jo")));
         QCOMPARE(read(file), QByteArray("Name: Jo, pay Jo today"));
         bool ok = false;
-        QCOMPARE(Utils::readTextFile(file, &ok), QStringLiteral("Name: Jo, pay Jo today"));
+        QCOMPARE(Utils::Fs::readTextFile(file, &ok), QStringLiteral("Name: Jo, pay Jo today"));
         QVERIFY(ok);
-        QVERIFY(!Utils::replaceInFile(dir.path() + QStringLiteral("/none"), QStringLiteral("a"), QStringLiteral("b")));
+        QVERIFY(
+            !Utils::Fs::replaceInFile(dir.path() + QStringLiteral("/none"), QStringLiteral("a"), QStringLiteral("b")));
         QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/none")));
-        Utils::readTextFile(dir.path() + QStringLiteral("/none"), &ok);
+        Utils::Fs::readTextFile(dir.path() + QStringLiteral("/none"), &ok);
         QVERIFY(!ok);
     }
 
@@ -144,10 +200,10 @@ private slots:
         for (const char *name : { "b.csv", "A.csv", "c.txt", "Band 1.5.csv" })
             write(dir.path() + QLatin1Char('/') + QLatin1String(name), "x");
         QDir().mkpath(dir.path() + QStringLiteral("/sub"));
-        QCOMPARE(Utils::listBaseNames(dir.path(), { QStringLiteral("*.csv") }),
+        QCOMPARE(Utils::Fs::listBaseNames(dir.path(), { QStringLiteral("*.csv") }),
             (QStringList { QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("Band 1.5") }));
-        QCOMPARE(
-            Utils::listEntries(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot), QStringList { QStringLiteral("sub") });
+        QCOMPARE(Utils::Fs::listEntries(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("sub") });
     }
 
     void validEmail_data()
@@ -168,7 +224,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(Utils::isValidEmail(text), valid);
+        QCOMPARE(Utils::Workspace::isValidEmail(text), valid);
     }
 };
 

@@ -1,5 +1,4 @@
 #include "app/workspace.h"
-#include "scriptedinteraction.h"
 #include "testmain.h"
 #include "testworkspace.h"
 
@@ -18,12 +17,12 @@ private slots:
     {
         TestWorkspace ws;
         QVERIFY(ws.isValid());
-        QCOMPARE(Utils::rootFolder(), ws.rootFolder());
-        QCOMPARE(Utils::accountName(), QStringLiteral("TestAccount"));
-        QCOMPARE(Utils::dataFolder(), ws.accountFolder());
-        QCOMPARE(Utils::cfgFolder(), ws.cfgFolder());
-        QCOMPARE(Utils::productFolder(), ws.productFolder());
-        QCOMPARE(Utils::account(), QStringLiteral("retailer@example.com"));
+        QCOMPARE(Utils::Workspace::rootFolder(), ws.rootFolder());
+        QCOMPARE(Utils::Workspace::accountName(), QStringLiteral("TestAccount"));
+        QCOMPARE(Utils::Workspace::dataFolder(), ws.accountFolder());
+        QCOMPARE(Utils::Workspace::cfgFolder(), ws.cfgFolder());
+        QCOMPARE(Utils::Workspace::productFolder(), ws.productFolder());
+        QCOMPARE(Utils::Workspace::account(), QStringLiteral("retailer@example.com"));
         QVERIFY(QFileInfo(ws.rootFolder() + QStringLiteral("/logs")).isDir());
         // A missing "productFolder" is written on first start.
         QSettings ini(ws.accountFolder() + QStringLiteral("account.ini"), QSettings::IniFormat);
@@ -39,8 +38,8 @@ private slots:
         QSettings ini(ws.accountFolder() + QStringLiteral("account.ini"), QSettings::IniFormat);
         ini.setValue(QStringLiteral("productFolder"), elsewhere);
         ini.sync();
-        QVERIFY(Utils::openWorkspace());
-        QCOMPARE(Utils::productFolder(), elsewhere + QLatin1Char('/'));
+        QVERIFY(Utils::Workspace::openWorkspace());
+        QCOMPARE(Utils::Workspace::productFolder(), elsewhere + QLatin1Char('/'));
     }
 
     void legacyDataFolderOnly()
@@ -54,9 +53,9 @@ private slots:
             settings.clear();
             settings.setValue(QStringLiteral("DataFolder"), ws.accountFolder());
         }
-        QVERIFY(Utils::openWorkspace());
-        QCOMPARE(Utils::accountName(), QStringLiteral("OldShop"));
-        QCOMPARE(Utils::rootFolder(), ws.rootFolder());
+        QVERIFY(Utils::Workspace::openWorkspace());
+        QCOMPARE(Utils::Workspace::accountName(), QStringLiteral("OldShop"));
+        QCOMPARE(Utils::Workspace::rootFolder(), ws.rootFolder());
         QSettings settings;
         QCOMPARE(settings.value(QStringLiteral("rootFolder")).toString(), ws.rootFolder());
         QCOMPARE(settings.value(QStringLiteral("accountName")).toString(), QStringLiteral("OldShop"));
@@ -71,9 +70,9 @@ private slots:
         // A folder without account.ini sorts first and is passed over.
         QDir().mkpath(ws.rootFolder() + QStringLiteral("/alpha"));
         QSettings().setValue(QStringLiteral("accountName"), QStringLiteral("Gone"));
-        QVERIFY(Utils::openWorkspace());
-        QCOMPARE(Utils::accountName(), QStringLiteral("Beta"));
-        QCOMPARE(Utils::dataFolder(), ws.accountFolder());
+        QVERIFY(Utils::Workspace::openWorkspace());
+        QCOMPARE(Utils::Workspace::accountName(), QStringLiteral("Beta"));
+        QCOMPARE(Utils::Workspace::dataFolder(), ws.accountFolder());
     }
 
     void missingAccountFolder_data()
@@ -95,14 +94,11 @@ private slots:
         const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         const bool appDataExisted = QFileInfo::exists(appData);
 
-        ScriptedInteraction ui;
-        QVERIFY(!Utils::openWorkspace());
-        QCOMPARE(ui.messages().size(), 1);
-        const Interaction::Message box = ui.lastMessage();
-        QCOMPARE(box.kind, Interaction::Kind::Critical);
-        QCOMPARE(box.title, QStringLiteral("Ulvo"));
+        // Start-up shows the text in a critical box titled "Ulvo" (see the start-up test).
+        QString error;
+        QVERIFY(!Utils::Workspace::openWorkspace(&error));
         const QString expectedFolder = withKeys ? ws.accountFolder() : appData + QStringLiteral("/UlvoData/");
-        QCOMPARE(box.text,
+        QCOMPARE(error,
             QStringLiteral("Unable to open account.\nFolder does not exist: ") + expectedFolder
                 + QStringLiteral("\n\n Re-run the installer or selecte a valid folder on re-starting"));
         QSettings settings;
@@ -119,10 +115,10 @@ private slots:
     void accountFolderOfNamedAccount()
     {
         TestWorkspace ws;
-        QCOMPARE(Utils::accountFolder(QStringLiteral("TestAccount")), ws.accountFolder());
-        ScriptedInteraction ui;
-        QVERIFY(Utils::accountFolder(QStringLiteral("Nobody")).isEmpty());
-        QVERIFY(ui.lastMessage().text.startsWith(QStringLiteral("File does not exist: ")));
+        QCOMPARE(Utils::Workspace::accountFolder(QStringLiteral("TestAccount")), ws.accountFolder());
+        QString error;
+        QVERIFY(Utils::Workspace::accountFolder(QStringLiteral("Nobody"), &error).isEmpty());
+        QVERIFY(error.startsWith(QStringLiteral("File does not exist: ")));
     }
 };
 

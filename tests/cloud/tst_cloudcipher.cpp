@@ -250,25 +250,25 @@ void TestCloudCipher::strings()
     TestWorkspace workspace;
     QVERIFY(workspace.isValid());
     QString error = QStringLiteral("old");
-    QCOMPARE(Utils::encryptString(QString()), QString());
-    QCOMPARE(Utils::decryptString(QString(), &error), QString());
+    QCOMPARE(Utils::Cloud::encryptString(QString()), QString());
+    QCOMPARE(Utils::Cloud::decryptString(QString(), &error), QString());
     QVERIFY(error.isEmpty());
 
     const QString password = QStringLiteral("Pässwörd ✓ 123");
-    const QString text = Utils::encryptString(password);
+    const QString text = Utils::Cloud::encryptString(password);
     QVERIFY(!text.isEmpty());
     QVERIFY(!text.contains(QLatin1String("123")));
     QCOMPARE(QByteArray::fromBase64(text.toLatin1()).at(1), char(0x04));
-    QCOMPARE(Utils::decryptString(text, &error), password);
+    QCOMPARE(Utils::Cloud::decryptString(text, &error), password);
     QVERIFY(error.isEmpty());
 
     QTest::ignoreMessage(QtWarningMsg, "Invalid version or not a cyphertext.");
-    QCOMPARE(Utils::decryptString(QStringLiteral("bm90IGEgY2lwaGVy"), &error), QString());
+    QCOMPARE(Utils::Cloud::decryptString(QStringLiteral("bm90IGEgY2lwaGVy"), &error), QString());
     QCOMPARE(error, QStringLiteral("Security file decrype failure: 2"));
 
     QByteArray cipherBytes = QByteArray::fromBase64(text.toLatin1());
     cipherBytes[5] = char(cipherBytes.at(5) ^ 0x01);
-    QCOMPARE(Utils::decryptString(QString::fromLatin1(cipherBytes.toBase64()), &error), QString());
+    QCOMPARE(Utils::Cloud::decryptString(QString::fromLatin1(cipherBytes.toBase64()), &error), QString());
     QCOMPARE(error, QStringLiteral("Security file decrype failure: 3"));
 }
 
@@ -282,25 +282,25 @@ void TestCloudCipher::securityData()
     QString error;
 
     QTest::ignoreMessage(QtCriticalMsg, "readEncData: no security data is installed (setting cloudSecurityData)");
-    QVERIFY(!Utils::readSecurityData(&bucket, &id, &secret, &error));
+    QVERIFY(!Utils::Cloud::readSecurityData(&bucket, &id, &secret, &error));
     QCOMPARE(error, QStringLiteral("Invalid security data"));
 
-    Utils::appSettings().setValue(QStringLiteral("cloudSecurityData"),
-        QString::fromLatin1(Utils::encryptData("ulvo.data.eu,AKIDEXAMPLE,se/cr+et=").toBase64()));
-    QVERIFY(Utils::readSecurityData(&bucket, &id, &secret, &error));
+    Utils::Workspace::appSettings().setValue(QStringLiteral("cloudSecurityData"),
+        QString::fromLatin1(Utils::Cloud::encryptData("ulvo.data.eu,AKIDEXAMPLE,se/cr+et=").toBase64()));
+    QVERIFY(Utils::Cloud::readSecurityData(&bucket, &id, &secret, &error));
     QCOMPARE(bucket, QStringLiteral("ulvo-data-eu"));
     QCOMPARE(id, QByteArray("AKIDEXAMPLE"));
     QCOMPARE(secret, QByteArray("se/cr+et="));
     QVERIFY(error.isEmpty());
 
-    Utils::appSettings().setValue(
-        QStringLiteral("cloudSecurityData"), QString::fromLatin1(Utils::encryptData("a,b,c,d").toBase64()));
-    QVERIFY(!Utils::readSecurityData(&bucket, &id, &secret, &error));
+    Utils::Workspace::appSettings().setValue(
+        QStringLiteral("cloudSecurityData"), QString::fromLatin1(Utils::Cloud::encryptData("a,b,c,d").toBase64()));
+    QVERIFY(!Utils::Cloud::readSecurityData(&bucket, &id, &secret, &error));
     QCOMPARE(error, QStringLiteral("Invalid security data"));
 
-    Utils::appSettings().setValue(QStringLiteral("cloudSecurityData"), QStringLiteral("AwR!not base64"));
+    Utils::Workspace::appSettings().setValue(QStringLiteral("cloudSecurityData"), QStringLiteral("AwR!not base64"));
     QTest::ignoreMessage(QtCriticalMsg, "readEncData \"Invalid security data\"");
-    QVERIFY(!Utils::readSecurityData(&bucket, &id, &secret, &error));
+    QVERIFY(!Utils::Cloud::readSecurityData(&bucket, &id, &secret, &error));
     QCOMPARE(error, QStringLiteral("Invalid security data"));
 }
 
@@ -308,21 +308,21 @@ void TestCloudCipher::cipherKeySetting()
 {
     TestWorkspace workspace;
     QVERIFY(workspace.isValid());
-    const QByteArray withDefault = Utils::encryptData("record");
+    const QByteArray withDefault = Utils::Cloud::encryptData("record");
 
-    Utils::appSettings().setValue(QStringLiteral("cloudCipherKey"), QStringLiteral("0x1122334455667788"));
-    QCOMPARE(Utils::cloudCipherKey(), Q_UINT64_C(0x1122334455667788));
+    Utils::Workspace::appSettings().setValue(QStringLiteral("cloudCipherKey"), QStringLiteral("0x1122334455667788"));
+    QCOMPARE(Utils::Cloud::cloudCipherKey(), Q_UINT64_C(0x1122334455667788));
     QByteArray plain;
     QString error;
-    QVERIFY(!Utils::decryptData(withDefault, &plain, &error));
+    QVERIFY(!Utils::Cloud::decryptData(withDefault, &plain, &error));
     QCOMPARE(error, QStringLiteral("Security file decrype failure: 3"));
-    QVERIFY(Utils::decryptData(Utils::encryptData("record"), &plain, &error));
+    QVERIFY(Utils::Cloud::decryptData(Utils::Cloud::encryptData("record"), &plain, &error));
     QCOMPARE(plain, QByteArray("record"));
 
     // A value that is not a number leaves the built-in key in force.
-    Utils::appSettings().setValue(QStringLiteral("cloudCipherKey"), QStringLiteral("not a key"));
+    Utils::Workspace::appSettings().setValue(QStringLiteral("cloudCipherKey"), QStringLiteral("not a key"));
     QTest::ignoreMessage(QtWarningMsg, "cloudCipherKey: the setting is not a number; the built-in key is used");
-    QVERIFY(Utils::decryptData(withDefault, &plain, &error));
+    QVERIFY(Utils::Cloud::decryptData(withDefault, &plain, &error));
 }
 
 ULVO_TEST_MAIN(TestCloudCipher)

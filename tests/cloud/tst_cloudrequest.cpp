@@ -448,7 +448,7 @@ void TestCloudRequest::endpointSettings()
 {
     TestWorkspace workspace;
     QVERIFY(workspace.isValid());
-    QSettings &settings = Utils::appSettings();
+    QSettings &settings = Utils::Workspace::appSettings();
     CloudEndpoint endpoint = CloudEndpoint::fromSettings(settings);
     QCOMPARE(endpoint.scheme, QStringLiteral("https"));
     QCOMPARE(endpoint.host, QStringLiteral("s3.amazonaws.com"));

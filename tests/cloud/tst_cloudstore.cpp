@@ -34,12 +34,12 @@ const QString Account = QStringLiteral("retailer@example.com");
 // program uses "-".
 QString securityText(const QByteArray &secret = SecretKey)
 {
-    return QString::fromLatin1(Utils::encryptData("ulvo.test," + AccessKeyId + ',' + secret).toBase64());
+    return QString::fromLatin1(Utils::Cloud::encryptData("ulvo.test," + AccessKeyId + ',' + secret).toBase64());
 }
 
 void configureCloud(int port, int timeoutMs = 5000, const QString &security = securityText())
 {
-    QSettings &settings = Utils::appSettings();
+    QSettings &settings = Utils::Workspace::appSettings();
     settings.setValue(QStringLiteral("cloudScheme"), QStringLiteral("http"));
     settings.setValue(QStringLiteral("cloudHost"), QStringLiteral("127.0.0.1"));
     settings.setValue(QStringLiteral("cloudPort"), port);
@@ -454,35 +454,35 @@ void TestCloudStore::uploadAndRead()
 {
     QString error;
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
-    QVERIFY2(Utils::uploadData("first version", QStringLiteral("notes/a.txt"), &error), qPrintable(error));
+    QVERIFY2(Utils::Cloud::uploadData("first version", QStringLiteral("notes/a.txt"), &error), qPrintable(error));
     QVERIFY(error.isEmpty());
 
     const QString local = m_workspace->writeFile(QStringLiteral("Cfg/V3UlvoData.zip"), QByteArray(300000, 'z'));
-    QVERIFY2(
-        Utils::uploadFile(local, QStringLiteral("V3UlvoData.zip"), &error, false, QStringLiteral("kind=catalogue")),
+    QVERIFY2(Utils::Cloud::uploadFile(
+                 local, QStringLiteral("V3UlvoData.zip"), &error, false, QStringLiteral("kind=catalogue")),
         qPrintable(error));
 
     QByteArray data;
     QDateTime modified;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("notes/a.txt"), &data, &error, &modified), 0);
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("notes/a.txt"), &data, &error, &modified), 0);
     QCOMPARE(data, QByteArray("first version"));
     QVERIFY(modified >= before && modified <= QDateTime::currentDateTimeUtc().addSecs(60));
 
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("V3UlvoData.zip"), &data, &error), 0);
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("V3UlvoData.zip"), &data, &error), 0);
     QCOMPARE(data, QByteArray(300000, 'z'));
 
     QDateTime checked;
-    QVERIFY2(Utils::cloudFileModified(QStringLiteral("notes/a.txt"), &error, &checked), qPrintable(error));
+    QVERIFY2(Utils::Cloud::cloudFileModified(QStringLiteral("notes/a.txt"), &error, &checked), qPrintable(error));
     QCOMPARE(checked, modified);
-    QVERIFY(Utils::cloudFileModified(QStringLiteral("no such object"), &error));
+    QVERIFY(Utils::Cloud::cloudFileModified(QStringLiteral("no such object"), &error));
 
     // The objects live in the account's space.
     auto connection = direct();
     QVERIFY(connection->getLastModified(Bucket, Account + QStringLiteral("/notes/a.txt")).isValid());
 
     // A new upload replaces the object.
-    QVERIFY(Utils::uploadData("second version", QStringLiteral("notes/a.txt"), &error));
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("notes/a.txt"), &data, &error), 0);
+    QVERIFY(Utils::Cloud::uploadData("second version", QStringLiteral("notes/a.txt"), &error));
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("notes/a.txt"), &data, &error), 0);
     QCOMPARE(data, QByteArray("second version"));
 }
 
@@ -491,8 +491,8 @@ void TestCloudStore::picturesCarryTheirType()
     QString error;
     const QString png = m_workspace->writeFile(QStringLiteral("Cfg/logo0.png"), "\x89PNG....");
     const QString jpg = m_workspace->writeFile(QStringLiteral("Cfg/photo.jpg"), "\xff\xd8\xff....");
-    QVERIFY2(Utils::uploadFile(png, QStringLiteral("logo0.png"), &error, true), qPrintable(error));
-    QVERIFY2(Utils::uploadFile(jpg, QStringLiteral("photo.jpg"), &error, true), qPrintable(error));
+    QVERIFY2(Utils::Cloud::uploadFile(png, QStringLiteral("logo0.png"), &error, true), qPrintable(error));
+    QVERIFY2(Utils::Cloud::uploadFile(jpg, QStringLiteral("photo.jpg"), &error, true), qPrintable(error));
 
     auto connection = direct();
     QNetworkReply *reply = connection->getObject(Bucket, Account + QStringLiteral("/logo0.png"));
@@ -503,7 +503,7 @@ void TestCloudStore::picturesCarryTheirType()
     QVERIFY(!reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QLatin1String("image/")));
 
     // A local file that cannot be read is reported, and nothing is sent.
-    QVERIFY(!Utils::uploadFile(
+    QVERIFY(!Utils::Cloud::uploadFile(
         m_workspace->path() + QStringLiteral("/missing.png"), QStringLiteral("m.png"), &error, false));
     QVERIFY(error.startsWith(QLatin1String("Upload Failed ")));
     QVERIFY(error.contains(QLatin1String("missing.png")));
@@ -512,23 +512,23 @@ void TestCloudStore::picturesCarryTheirType()
 void TestCloudStore::encryptedRecords()
 {
     QString error;
-    QVERIFY2(
-        Utils::uploadEncrypted("3:Front desk:1700000000000", QStringLiteral("uids/u1"), &error), qPrintable(error));
+    QVERIFY2(Utils::Cloud::uploadEncrypted("3:Front desk:1700000000000", QStringLiteral("uids/u1"), &error),
+        qPrintable(error));
     QByteArray plain;
-    QCOMPARE(Utils::readEncryptedCloudFile(QStringLiteral("uids/u1"), &plain, &error), 0);
+    QCOMPARE(Utils::Cloud::readEncryptedCloudFile(QStringLiteral("uids/u1"), &plain, &error), 0);
     QCOMPARE(plain, QByteArray("3:Front desk:1700000000000"));
 
     // Stored as Base64 text of the cipher bytes.
     QByteArray stored;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("uids/u1"), &stored, &error), 0);
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("uids/u1"), &stored, &error), 0);
     QByteArray check;
-    QVERIFY(Utils::decryptData(QByteArray::fromBase64(stored), &check, &error));
+    QVERIFY(Utils::Cloud::decryptData(QByteArray::fromBase64(stored), &check, &error));
 
-    QVERIFY(Utils::uploadData("not enciphered", QStringLiteral("uids/u2"), &error));
-    QCOMPARE(Utils::readEncryptedCloudFile(QStringLiteral("uids/u2"), &plain, &error), -1);
+    QVERIFY(Utils::Cloud::uploadData("not enciphered", QStringLiteral("uids/u2"), &error));
+    QCOMPARE(Utils::Cloud::readEncryptedCloudFile(QStringLiteral("uids/u2"), &plain, &error), -1);
     QVERIFY2(error.startsWith(QLatin1String("Security file decrype failure: ")), qPrintable(error));
 
-    QCOMPARE(Utils::readEncryptedCloudFile(QStringLiteral("uids/none"), &plain, &error),
+    QCOMPARE(Utils::Cloud::readEncryptedCloudFile(QStringLiteral("uids/none"), &plain, &error),
         int(QNetworkReply::ContentNotFoundError));
 }
 
@@ -544,12 +544,12 @@ void TestCloudStore::listingOverSeveralPages()
     QVERIFY(connection->putObject(Account + QStringLiteral("/manyx"), Bucket, "x", false));
 
     QString error;
-    const QStringList keys = Utils::cloudFileList(QStringLiteral("many"), &error);
+    const QStringList keys = Utils::Cloud::cloudFileList(QStringLiteral("many"), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(keys.size(), expected.size());
     QCOMPARE(keys, expected);
 
-    QVERIFY(Utils::cloudFileList(QStringLiteral("nothing here"), &error).isEmpty());
+    QVERIFY(Utils::Cloud::cloudFileList(QStringLiteral("nothing here"), &error).isEmpty());
     QVERIFY(error.isEmpty());
 }
 
@@ -580,7 +580,7 @@ void TestCloudStore::listingThatFails()
     QVERIFY(!connection->lastError().contains(QLatin1String("127.0.0.1")));
 
     QString error;
-    QVERIFY(Utils::cloudFileList(QStringLiteral("pages"), &error).isEmpty());
+    QVERIFY(Utils::Cloud::cloudFileList(QStringLiteral("pages"), &error).isEmpty());
     QVERIFY2(error.contains(QLatin1String("Forbidden")), qPrintable(error));
 }
 
@@ -619,18 +619,19 @@ void TestCloudStore::keysRoundTrip()
     m_workspace = std::make_unique<TestWorkspace>(options);
     QVERIFY(m_workspace->isValid());
     configureCloud(m_server.port());
-    Utils::appSettings().setValue(QStringLiteral("cloudSignature"), signature);
+    Utils::Workspace::appSettings().setValue(QStringLiteral("cloudSignature"), signature);
 
     QString error;
-    QVERIFY2(Utils::uploadData("content", name, &error), qPrintable(error));
+    QVERIFY2(Utils::Cloud::uploadData("content", name, &error), qPrintable(error));
     QByteArray data;
     QDateTime modified;
-    QCOMPARE(Utils::readCloudFile(name, &data, &error, &modified), 0);
+    QCOMPARE(Utils::Cloud::readCloudFile(name, &data, &error, &modified), 0);
     QCOMPARE(data, QByteArray("content"));
-    QCOMPARE(Utils::cloudFileList(QStringLiteral("docs"), &error), QStringList { account + QLatin1Char('/') + name });
+    QCOMPARE(
+        Utils::Cloud::cloudFileList(QStringLiteral("docs"), &error), QStringList { account + QLatin1Char('/') + name });
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY2(Utils::deleteCloudFolder(QStringLiteral("docs/"), &error), qPrintable(error));
-    QVERIFY(Utils::cloudFileList(QStringLiteral("docs"), &error).isEmpty());
+    QVERIFY2(Utils::Cloud::deleteCloudFolder(QStringLiteral("docs/"), &error), qPrintable(error));
+    QVERIFY(Utils::Cloud::cloudFileList(QStringLiteral("docs"), &error).isEmpty());
 }
 
 void TestCloudStore::signatureVersion4Checked_data()
@@ -657,13 +658,13 @@ void TestCloudStore::signatureVersion4Checked()
     QFETCH(int, status);
     QVERIFY(direct()->putObject(Account + QStringLiteral("/v4.txt"), Bucket, "v4", false));
     configureCloud(m_server.port(), 5000, securityText(secret));
-    Utils::appSettings().setValue(QStringLiteral("cloudSignature"), QStringLiteral("v4"));
-    Utils::appSettings().setValue(QStringLiteral("cloudRegion"), region);
+    Utils::Workspace::appSettings().setValue(QStringLiteral("cloudSignature"), QStringLiteral("v4"));
+    Utils::Workspace::appSettings().setValue(QStringLiteral("cloudRegion"), region);
     if (expired)
         QAmazonConnection::setClock(&expiredClock);
     QString error;
     QByteArray data;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("v4.txt"), &data, &error), status);
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("v4.txt"), &data, &error), status);
 }
 
 void TestCloudStore::faultsFail_data()
@@ -717,20 +718,20 @@ void TestCloudStore::faultsFail()
     QTemporaryFile file;
     QVERIFY(file.open());
     if (operation == QLatin1String("upload")) {
-        QVERIFY(!Utils::uploadData("new", QStringLiteral("faults/new.txt"), &error));
+        QVERIFY(!Utils::Cloud::uploadData("new", QStringLiteral("faults/new.txt"), &error));
         QVERIFY(error.startsWith(QLatin1String("Upload Failed ")));
     } else if (operation == QLatin1String("delete")) {
-        QVERIFY(!Utils::deleteCloudFile(QStringLiteral("faults/a.zip"), &error));
+        QVERIFY(!Utils::Cloud::deleteCloudFile(QStringLiteral("faults/a.zip"), &error));
     } else if (operation == QLatin1String("list")) {
-        QVERIFY(Utils::cloudFileList(QStringLiteral("faults"), &error).isEmpty());
+        QVERIFY(Utils::Cloud::cloudFileList(QStringLiteral("faults"), &error).isEmpty());
     } else if (operation == QLatin1String("delete folder")) {
-        QVERIFY(!Utils::deleteCloudFolder(QStringLiteral("faults/"), &error));
+        QVERIFY(!Utils::Cloud::deleteCloudFolder(QStringLiteral("faults/"), &error));
     } else if (operation == QLatin1String("modified")) {
-        QVERIFY(!Utils::cloudFileModified(QStringLiteral("faults/a.zip"), &error, &modified));
+        QVERIFY(!Utils::Cloud::cloudFileModified(QStringLiteral("faults/a.zip"), &error, &modified));
     } else if (operation == QLatin1String("read file")) {
-        QVERIFY(Utils::readCloudFile(QStringLiteral("faults/a.zip"), &file, &error) != 0);
+        QVERIFY(Utils::Cloud::readCloudFile(QStringLiteral("faults/a.zip"), &file, &error) != 0);
     } else {
-        QVERIFY(Utils::readCloudFile(QStringLiteral("faults/a.zip"), &data, &error,
+        QVERIFY(Utils::Cloud::readCloudFile(QStringLiteral("faults/a.zip"), &data, &error,
                     operation == QLatin1String("read with time") ? &modified : nullptr)
             != 0);
         QVERIFY(data.isEmpty());
@@ -750,7 +751,7 @@ void TestCloudStore::readOtherAccount()
     QString error;
     QByteArray data;
     QDateTime modified;
-    QCOMPARE(Utils::readCloudFile(
+    QCOMPARE(Utils::Cloud::readCloudFile(
                  QStringLiteral("UlvoCfg.zip"), &data, &error, &modified, QStringLiteral("other@example.com")),
         0);
     QCOMPARE(data, QByteArray("other data"));
@@ -761,12 +762,12 @@ void TestCloudStore::readIntoFile()
 {
     QString error;
     const QByteArray archive = QByteArray(3 * 1024 * 1024, 'a') + "end";
-    QVERIFY(Utils::uploadData(archive, QStringLiteral("V3UlvoData.zip"), &error));
+    QVERIFY(Utils::Cloud::uploadData(archive, QStringLiteral("V3UlvoData.zip"), &error));
 
     QTemporaryFile file;
     QVERIFY(file.open());
     QDateTime modified;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("V3UlvoData.zip"), &file, &error, &modified), 0);
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("V3UlvoData.zip"), &file, &error, &modified), 0);
     QVERIFY(modified.isValid());
     file.seek(0);
     QCOMPARE(file.readAll(), archive);
@@ -774,73 +775,75 @@ void TestCloudStore::readIntoFile()
     // The service's error document never lands in the file.
     QTemporaryFile missing;
     QVERIFY(missing.open());
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("missing/none.zip"), &missing, &error),
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("missing/none.zip"), &missing, &error),
         int(QNetworkReply::ContentNotFoundError));
     QCOMPARE(error, QStringLiteral("Failed to find your account or data in the cloud. (203)"));
     QCOMPARE(missing.size(), qint64(0));
 
     // A full disk ends the download.
     FailDevice full(1024 * 1024);
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("V3UlvoData.zip"), &full, &error), -1);
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("V3UlvoData.zip"), &full, &error), -1);
     QCOMPARE(error, QStringLiteral("Failed to write file\nNo space left on device"));
 }
 
 void TestCloudStore::deleteFile()
 {
     QString error;
-    QVERIFY(Utils::uploadData("a", QStringLiteral("db/a.db3"), &error));
-    QVERIFY(Utils::uploadData("b", QStringLiteral("db/b.db3"), &error));
-    QVERIFY2(Utils::deleteCloudFile(QStringLiteral("db/a.db3"), &error), qPrintable(error));
+    QVERIFY(Utils::Cloud::uploadData("a", QStringLiteral("db/a.db3"), &error));
+    QVERIFY(Utils::Cloud::uploadData("b", QStringLiteral("db/b.db3"), &error));
+    QVERIFY2(Utils::Cloud::deleteCloudFile(QStringLiteral("db/a.db3"), &error), qPrintable(error));
     // A full key of the account is used as it is, not prefixed again.
-    QVERIFY2(Utils::deleteCloudFile(Account + QStringLiteral("/db/b.db3"), &error), qPrintable(error));
+    QVERIFY2(Utils::Cloud::deleteCloudFile(Account + QStringLiteral("/db/b.db3"), &error), qPrintable(error));
 
     QByteArray data;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("db/a.db3"), &data, &error), int(QNetworkReply::ContentNotFoundError));
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("db/b.db3"), &data, &error), int(QNetworkReply::ContentNotFoundError));
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("db/a.db3"), &data, &error),
+        int(QNetworkReply::ContentNotFoundError));
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("db/b.db3"), &data, &error),
+        int(QNetworkReply::ContentNotFoundError));
 }
 
 void TestCloudStore::deleteFolderStopsAtFirstFailure()
 {
     QString error;
-    QVERIFY(Utils::uploadData("a", QStringLiteral("xfer/7/a"), &error));
-    QVERIFY(Utils::uploadData("b", QStringLiteral("xfer/7/b c"), &error));
-    QVERIFY(Utils::uploadData("d", QStringLiteral("xfer/7/d"), &error));
-    QVERIFY(Utils::uploadData("deeper", QStringLiteral("xfer/7/deeper/e"), &error));
-    QCOMPARE(Utils::cloudFileList(QStringLiteral("xfer/7"), &error).size(), 3);
+    QVERIFY(Utils::Cloud::uploadData("a", QStringLiteral("xfer/7/a"), &error));
+    QVERIFY(Utils::Cloud::uploadData("b", QStringLiteral("xfer/7/b c"), &error));
+    QVERIFY(Utils::Cloud::uploadData("d", QStringLiteral("xfer/7/d"), &error));
+    QVERIFY(Utils::Cloud::uploadData("deeper", QStringLiteral("xfer/7/deeper/e"), &error));
+    QCOMPARE(Utils::Cloud::cloudFileList(QStringLiteral("xfer/7"), &error).size(), 3);
 
     // The listing and the first delete go through; the second delete is refused.
     s_clockCalls = 0;
     s_validRequests = 2;
     QAmazonConnection::setClock(&expiresAfterSomeRequests);
-    QVERIFY(!Utils::deleteCloudFolder(QStringLiteral("xfer/7/"), &error));
+    QVERIFY(!Utils::Cloud::deleteCloudFolder(QStringLiteral("xfer/7/"), &error));
     QAmazonConnection::setClock(nullptr);
     QVERIFY2(error.contains(QLatin1String("Forbidden")), qPrintable(error));
-    QCOMPARE(Utils::cloudFileList(QStringLiteral("xfer/7"), &error),
+    QCOMPARE(Utils::Cloud::cloudFileList(QStringLiteral("xfer/7"), &error),
         (QStringList { Account + QStringLiteral("/xfer/7/b c"), Account + QStringLiteral("/xfer/7/d") }));
     QByteArray data;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("xfer/7/deeper/e"), &data, &error), 0);
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("xfer/7/deeper/e"), &data, &error), 0);
 
     // A folder that is empty or gone is deleted without complaint; a name without the closing
     // "/" is refused instead of deleting every key that begins with it.
-    QVERIFY(Utils::deleteCloudFolder(QStringLiteral("xfer/none/"), &error));
-    QVERIFY(!Utils::deleteCloudFolder(QStringLiteral("xfer/7"), &error));
-    QVERIFY(!Utils::deleteCloudFolder(QString(), &error));
-    QCOMPARE(Utils::cloudFileList(QStringLiteral("xfer/7"), &error).size(), 2);
+    QVERIFY(Utils::Cloud::deleteCloudFolder(QStringLiteral("xfer/none/"), &error));
+    QVERIFY(!Utils::Cloud::deleteCloudFolder(QStringLiteral("xfer/7"), &error));
+    QVERIFY(!Utils::Cloud::deleteCloudFolder(QString(), &error));
+    QCOMPARE(Utils::Cloud::cloudFileList(QStringLiteral("xfer/7"), &error).size(), 2);
 }
 
 void TestCloudStore::missingObject()
 {
     QString error;
     QByteArray data = "old";
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("missing/V3UlvoData.zip"), &data, &error),
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("missing/V3UlvoData.zip"), &data, &error),
         int(QNetworkReply::ContentNotFoundError));
     QCOMPARE(error, QStringLiteral("Failed to find your account or data in the cloud. (203)"));
     QVERIFY(data.isEmpty());
 
     QDateTime modified;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("missing/V3UlvoData.zip"), &data, &error, &modified), -1);
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("missing/V3UlvoData.zip"), &data, &error, &modified), -1);
     QCOMPARE(error, QStringLiteral("The account or product data was not found."));
-    QVERIFY(!Utils::cloudFileModified(QStringLiteral("missing/UlvoCfg.zip"), &error, &modified));
+    QVERIFY(!Utils::Cloud::cloudFileModified(QStringLiteral("missing/UlvoCfg.zip"), &error, &modified));
     QCOMPARE(error, QStringLiteral("The account or data was not found."));
 
     auto connection = direct();
@@ -853,16 +856,18 @@ void TestCloudStore::expiredRequest()
 {
     QAmazonConnection::setClock(&expiredClock);
     QString error;
-    QVERIFY(!Utils::uploadData("late", QStringLiteral("late.txt"), &error));
+    QVERIFY(!Utils::Cloud::uploadData("late", QStringLiteral("late.txt"), &error));
     QCOMPARE(
         error, QStringLiteral("Upload Failed \nCheck your PC date & time is correct.\n(Server replied Forbidden.)"));
 
     QByteArray data;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("late.txt"), &data, &error), int(QNetworkReply::ContentAccessDenied));
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("late.txt"), &data, &error),
+        int(QNetworkReply::ContentAccessDenied));
     QVERIFY2(error.endsWith(QLatin1String("server replied: Forbidden (201)")), qPrintable(error));
 
     QAmazonConnection::setClock(nullptr);
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("late.txt"), &data, &error), int(QNetworkReply::ContentNotFoundError));
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("late.txt"), &data, &error),
+        int(QNetworkReply::ContentNotFoundError));
 }
 
 void TestCloudStore::accountMissing()
@@ -877,19 +882,19 @@ void TestCloudStore::accountMissing()
 
     QString error;
     QByteArray data;
-    QVERIFY(!Utils::uploadData("x", QStringLiteral("a.txt"), &error));
-    QCOMPARE(error, Utils::accountMissingText());
-    QVERIFY(!Utils::uploadEncrypted("x", QStringLiteral("a.txt"), &error));
-    QCOMPARE(error, Utils::accountMissingText());
-    QVERIFY(Utils::cloudFileList(QStringLiteral("uids"), &error).isEmpty());
-    QCOMPARE(error, Utils::accountMissingText());
-    QVERIFY(!Utils::cloudFileModified(QStringLiteral("a.txt"), &error));
-    QCOMPARE(error, Utils::accountMissingText());
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error), -1);
-    QCOMPARE(error, Utils::accountMissingText());
+    QVERIFY(!Utils::Cloud::uploadData("x", QStringLiteral("a.txt"), &error));
+    QCOMPARE(error, Utils::Cloud::accountMissingText());
+    QVERIFY(!Utils::Cloud::uploadEncrypted("x", QStringLiteral("a.txt"), &error));
+    QCOMPARE(error, Utils::Cloud::accountMissingText());
+    QVERIFY(Utils::Cloud::cloudFileList(QStringLiteral("uids"), &error).isEmpty());
+    QCOMPARE(error, Utils::Cloud::accountMissingText());
+    QVERIFY(!Utils::Cloud::cloudFileModified(QStringLiteral("a.txt"), &error));
+    QCOMPARE(error, Utils::Cloud::accountMissingText());
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("a.txt"), &data, &error), -1);
+    QCOMPARE(error, Utils::Cloud::accountMissingText());
     // Another account's space can still be read.
-    QCOMPARE(
-        Utils::readCloudFile(QStringLiteral("shared.txt"), &data, &error, nullptr, QStringLiteral("other@example.com")),
+    QCOMPARE(Utils::Cloud::readCloudFile(
+                 QStringLiteral("shared.txt"), &data, &error, nullptr, QStringLiteral("other@example.com")),
         0);
 }
 
@@ -898,18 +903,18 @@ void TestCloudStore::invalidSecurityData()
     QString error;
     QByteArray data;
     for (const QString &security : { QString(), QStringLiteral("bm90IGEgY2lwaGVy"), QStringLiteral("***") }) {
-        Utils::appSettings().setValue(QStringLiteral("cloudSecurityData"), security);
-        QVERIFY(!Utils::uploadData("x", QStringLiteral("a.txt"), &error));
+        Utils::Workspace::appSettings().setValue(QStringLiteral("cloudSecurityData"), security);
+        QVERIFY(!Utils::Cloud::uploadData("x", QStringLiteral("a.txt"), &error));
         QCOMPARE(error, QStringLiteral("Invalid security data"));
-        QCOMPARE(Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error), -1);
+        QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("a.txt"), &data, &error), -1);
         QCOMPARE(error, QStringLiteral("Invalid security data"));
-        QVERIFY(!Utils::deleteCloudFile(QStringLiteral("a.txt"), &error));
+        QVERIFY(!Utils::Cloud::deleteCloudFile(QStringLiteral("a.txt"), &error));
         QCOMPARE(error, QStringLiteral("Invalid security data"));
     }
     // Two fields instead of three.
-    Utils::appSettings().setValue(QStringLiteral("cloudSecurityData"),
-        QString::fromLatin1(Utils::encryptData("ulvo-test," + AccessKeyId).toBase64()));
-    QVERIFY(!Utils::uploadData("x", QStringLiteral("a.txt"), &error));
+    Utils::Workspace::appSettings().setValue(QStringLiteral("cloudSecurityData"),
+        QString::fromLatin1(Utils::Cloud::encryptData("ulvo-test," + AccessKeyId).toBase64()));
+    QVERIFY(!Utils::Cloud::uploadData("x", QStringLiteral("a.txt"), &error));
     QCOMPARE(error, QStringLiteral("Invalid security data"));
 }
 
@@ -919,20 +924,20 @@ void TestCloudStore::virtualHostedAddressing()
     // the made-up host name is never looked up.
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(m_server.port())));
-    QSettings &settings = Utils::appSettings();
+    QSettings &settings = Utils::Workspace::appSettings();
     settings.setValue(QStringLiteral("cloudHost"), QStringLiteral("s3.amazonaws.com"));
     settings.remove(QStringLiteral("cloudPort"));
     settings.setValue(QStringLiteral("cloudPathStyle"), false);
     QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::HttpProxy);
 
     QString error;
-    QVERIFY2(Utils::uploadData("hosted", QStringLiteral("vhost/a.txt"), &error), qPrintable(error));
+    QVERIFY2(Utils::Cloud::uploadData("hosted", QStringLiteral("vhost/a.txt"), &error), qPrintable(error));
     QByteArray data;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("vhost/a.txt"), &data, &error), 0);
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("vhost/a.txt"), &data, &error), 0);
     QCOMPARE(data, QByteArray("hosted"));
-    QCOMPARE(Utils::cloudFileList(QStringLiteral("vhost"), &error),
+    QCOMPARE(Utils::Cloud::cloudFileList(QStringLiteral("vhost"), &error),
         QStringList { Account + QStringLiteral("/vhost/a.txt") });
-    QVERIFY2(Utils::deleteCloudFolder(QStringLiteral("vhost/"), &error), qPrintable(error));
+    QVERIFY2(Utils::Cloud::deleteCloudFolder(QStringLiteral("vhost/"), &error), qPrintable(error));
 }
 
 void TestCloudStore::serverStopped()
@@ -941,15 +946,16 @@ void TestCloudStore::serverStopped()
     QString error;
     QVERIFY2(server.start(&error), qPrintable(error));
     configureCloud(server.port());
-    QVERIFY2(Utils::uploadData("x", QStringLiteral("a.txt"), &error), qPrintable(error));
+    QVERIFY2(Utils::Cloud::uploadData("x", QStringLiteral("a.txt"), &error), qPrintable(error));
     server.stop();
 
     QByteArray data;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error), int(QNetworkReply::ConnectionRefusedError));
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("a.txt"), &data, &error),
+        int(QNetworkReply::ConnectionRefusedError));
     QCOMPARE(error, QStringLiteral("Connection refused (1)"));
-    QVERIFY(!Utils::uploadData("x", QStringLiteral("a.txt"), &error));
+    QVERIFY(!Utils::Cloud::uploadData("x", QStringLiteral("a.txt"), &error));
     QCOMPARE(error, QStringLiteral("Upload Failed Connection refused"));
-    QVERIFY(!Utils::deleteCloudFolder(QStringLiteral("uids/"), &error));
+    QVERIFY(!Utils::Cloud::deleteCloudFolder(QStringLiteral("uids/"), &error));
     QCOMPARE(error, QStringLiteral("Connection refused"));
 }
 
@@ -961,17 +967,17 @@ void TestCloudStore::serverNeverAnswers()
 
     QString error;
     QByteArray data;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error), int(QNetworkReply::TimeoutError));
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("a.txt"), &data, &error), int(QNetworkReply::TimeoutError));
     QCOMPARE(error, QStringLiteral("No response from the cloud server for 0.3 seconds. (4)"));
-    QVERIFY(Utils::cloudFileList(QStringLiteral("uids"), &error).isEmpty());
+    QVERIFY(Utils::Cloud::cloudFileList(QStringLiteral("uids"), &error).isEmpty());
     QCOMPARE(error, QStringLiteral("No response from the cloud server for 0.3 seconds."));
     QDateTime modified;
-    QVERIFY(!Utils::cloudFileModified(QStringLiteral("a.txt"), &error, &modified));
+    QVERIFY(!Utils::Cloud::cloudFileModified(QStringLiteral("a.txt"), &error, &modified));
     QCOMPARE(error, QStringLiteral("No response from the cloud server for 0.3 seconds."));
 
     // An upload that the server stops taking in is abandoned too, after the longer silence
     // allowed from the first byte of a body to the start of the reply.
-    QVERIFY(!Utils::uploadData(QByteArray(32 * 1024 * 1024, 'x'), QStringLiteral("big.zip"), &error));
+    QVERIFY(!Utils::Cloud::uploadData(QByteArray(32 * 1024 * 1024, 'x'), QStringLiteral("big.zip"), &error));
     QCOMPARE(error, QStringLiteral("Upload Failed No response from the cloud server for 3.6 seconds."));
 }
 
@@ -983,7 +989,7 @@ void TestCloudStore::uploadStalledAfterBody()
     QVERIFY(silent.isListening());
     configureCloud(silent.serverPort(), 300);
     QString error;
-    QVERIFY(!Utils::uploadData(QByteArray(2 * 1024 * 1024, 'x'), QStringLiteral("big.zip"), &error));
+    QVERIFY(!Utils::Cloud::uploadData(QByteArray(2 * 1024 * 1024, 'x'), QStringLiteral("big.zip"), &error));
     QCOMPARE(silent.received() > 2 * 1024 * 1024, true);
     const QRegularExpression text(
         QStringLiteral("^Upload Failed No response from the cloud server for ([0-9.]+) seconds.$"));
@@ -1001,10 +1007,10 @@ void TestCloudStore::slowTransferKeepsGoing()
     configureCloud(slow.serverPort(), 25 * SlowServer::PauseMs);
 
     QString error;
-    QVERIFY2(Utils::uploadData(QByteArray(size, 'u'), QStringLiteral("big.zip"), &error), qPrintable(error));
+    QVERIFY2(Utils::Cloud::uploadData(QByteArray(size, 'u'), QStringLiteral("big.zip"), &error), qPrintable(error));
     QCOMPARE(slow.received(), qint64(size));
     QByteArray data;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("big.zip"), &data, &error), 0);
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("big.zip"), &data, &error), 0);
     QCOMPARE(data.size(), size);
 }
 
@@ -1027,13 +1033,14 @@ void TestCloudStore::certificateNotTrusted()
     SelfSignedServer server(QSslCertificate(&certFile), QSslKey(&keyFile, QSsl::Rsa));
     QVERIFY(server.isListening());
     configureCloud(server.serverPort());
-    Utils::appSettings().setValue(QStringLiteral("cloudScheme"), QStringLiteral("https"));
+    Utils::Workspace::appSettings().setValue(QStringLiteral("cloudScheme"), QStringLiteral("https"));
 
     QString error;
     QByteArray data;
-    QCOMPARE(Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error), int(QNetworkReply::SslHandshakeFailedError));
+    QCOMPARE(Utils::Cloud::readCloudFile(QStringLiteral("a.txt"), &data, &error),
+        int(QNetworkReply::SslHandshakeFailedError));
     QVERIFY2(error.endsWith(QLatin1String(" (6)")), qPrintable(error));
-    QVERIFY(!Utils::uploadData("x", QStringLiteral("a.txt"), &error));
+    QVERIFY(!Utils::Cloud::uploadData("x", QStringLiteral("a.txt"), &error));
 }
 
 void TestCloudStore::noSecretsInLog()
@@ -1050,21 +1057,22 @@ void TestCloudStore::noSecretsInLog()
         QString error;
         QByteArray data;
         QAmazonConnection::setClock(&expiredClock);
-        Utils::uploadData("x", QStringLiteral("a.txt"), &error);
-        Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error);
-        Utils::cloudFileList(QStringLiteral("uids"), &error);
-        Utils::deleteCloudFile(QStringLiteral("a.txt"), &error);
+        Utils::Cloud::uploadData("x", QStringLiteral("a.txt"), &error);
+        Utils::Cloud::readCloudFile(QStringLiteral("a.txt"), &data, &error);
+        Utils::Cloud::cloudFileList(QStringLiteral("uids"), &error);
+        Utils::Cloud::deleteCloudFile(QStringLiteral("a.txt"), &error);
         QAmazonConnection::setClock(nullptr);
-        Utils::readCloudFile(QStringLiteral("missing.txt"), &data, &error);
+        Utils::Cloud::readCloudFile(QStringLiteral("missing.txt"), &data, &error);
         QDateTime modified;
-        Utils::cloudFileModified(QStringLiteral("missing.txt"), &error, &modified);
+        Utils::Cloud::cloudFileModified(QStringLiteral("missing.txt"), &error, &modified);
         // Wrong credentials.
         configureCloud(m_server.port(), 5000, securityText("wrong secret"));
-        Utils::uploadData("x", QStringLiteral("a.txt"), &error);
-        Utils::readCloudFile(QStringLiteral("a.txt"), &data, &error);
+        Utils::Cloud::uploadData("x", QStringLiteral("a.txt"), &error);
+        Utils::Cloud::readCloudFile(QStringLiteral("a.txt"), &data, &error);
         // Security data that cannot be read.
-        Utils::appSettings().setValue(QStringLiteral("cloudSecurityData"), QStringLiteral("AAAA") + security.mid(4));
-        Utils::uploadData("x", QStringLiteral("a.txt"), &error);
+        Utils::Workspace::appSettings().setValue(
+            QStringLiteral("cloudSecurityData"), QStringLiteral("AAAA") + security.mid(4));
+        Utils::Cloud::uploadData("x", QStringLiteral("a.txt"), &error);
 
         LogRotate::installMessageHandler(nullptr);
     }

@@ -122,7 +122,7 @@ void TestCloudUnzip::replacesContent()
             { QStringLiteral("Templates/quote.html"), "<html>quote</html>" },
             { QStringLiteral("empty.ini"), QByteArray() }, { QStringLiteral("a/b/c/deep.txt"), "deep" },
             { QStringLiteral("Docs\\worksheet.html"), "<html>worksheet</html>" } }));
-    QVERIFY2(Utils::unzipCloudData(zip, m_destination), qPrintable(Utils::lastError()));
+    QVERIFY2(Utils::Cloud::unzipCloudData(zip, m_destination), qPrintable(Utils::lastError()));
     QCOMPARE(filesUnder(m_destination),
         (QStringList { QStringLiteral("Docs/worksheet.html"), QStringLiteral("Templates/quote.html"),
             QStringLiteral("a/b/c/deep.txt"), QStringLiteral("empty.ini"), QStringLiteral("values.cfg") }));
@@ -133,7 +133,7 @@ void TestCloudUnzip::replacesContent()
 
     // A destination that does not exist yet is created.
     const QString fresh = m_dir->path() + QStringLiteral("/fresh/place");
-    QVERIFY(Utils::unzipCloudData(zip, fresh));
+    QVERIFY(Utils::Cloud::unzipCloudData(zip, fresh));
     QCOMPARE(readFile(fresh + QStringLiteral("/a/b/c/deep.txt")), QByteArray("deep"));
 }
 
@@ -144,13 +144,13 @@ void TestCloudUnzip::unreadableArchive()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<Error><Code>AccessDenied</Code></Error>");
     file.close();
-    QVERIFY(!Utils::unzipCloudData(notZip, m_destination));
+    QVERIFY(!Utils::Cloud::unzipCloudData(notZip, m_destination));
     QVERIFY2(
         Utils::lastError().startsWith(QLatin1String("Invalid data from the cloud: ")), qPrintable(Utils::lastError()));
     QVERIFY(Utils::lastError().endsWith(QLatin1Char('\n')));
     QCOMPARE(readFile(m_destination + QStringLiteral("/old/values.cfg")), QByteArray("old values"));
 
-    QVERIFY(!Utils::unzipCloudData(m_dir->path() + QStringLiteral("/none.zip"), m_destination));
+    QVERIFY(!Utils::Cloud::unzipCloudData(m_dir->path() + QStringLiteral("/none.zip"), m_destination));
     QCOMPARE(readFile(m_destination + QStringLiteral("/old/values.cfg")), QByteArray("old values"));
 }
 
@@ -170,7 +170,7 @@ void TestCloudUnzip::entriesOutsideRefused()
     QFETCH(QString, name);
     const QString zip = m_dir->path() + QStringLiteral("/hostile.zip");
     QVERIFY(writeZip(zip, { { QStringLiteral("values.cfg"), "new values" }, { name, "evil" } }));
-    QVERIFY(!Utils::unzipCloudData(zip, m_destination));
+    QVERIFY(!Utils::Cloud::unzipCloudData(zip, m_destination));
     QVERIFY(Utils::lastError().contains(name));
     // Nothing removed, nothing written.
     verifyUntouched();
@@ -227,7 +227,7 @@ void TestCloudUnzip::failureLeavesFolderAsItWas()
     }));
 
     const ZipProgress stop = [](quint64, quint64) { return false; };
-    QVERIFY(!Utils::unzipCloudData(zip, m_destination, fault == QLatin1String("cancel") ? stop : ZipProgress()));
+    QVERIFY(!Utils::Cloud::unzipCloudData(zip, m_destination, fault == QLatin1String("cancel") ? stop : ZipProgress()));
     QVERIFY2(Utils::lastError().startsWith(error), qPrintable(Utils::lastError()));
     verifyUntouched();
 }
@@ -236,8 +236,8 @@ void TestCloudUnzip::dangerousDestination()
 {
     const QString zip = m_dir->path() + QStringLiteral("/UlvoCfg.zip");
     QVERIFY(writeZip(zip, { { QStringLiteral("values.cfg"), "new values" } }));
-    QVERIFY(!Utils::unzipCloudData(zip, QString()));
-    QVERIFY(!Utils::unzipCloudData(zip, QStringLiteral("/")));
+    QVERIFY(!Utils::Cloud::unzipCloudData(zip, QString()));
+    QVERIFY(!Utils::Cloud::unzipCloudData(zip, QStringLiteral("/")));
     QVERIFY(Utils::lastError().startsWith(QLatin1String("Failed to create local data: ")));
 
     // A destination that is a file cannot be made a folder.
@@ -245,7 +245,7 @@ void TestCloudUnzip::dangerousDestination()
     QFile file(blocked);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    QVERIFY(!Utils::unzipCloudData(zip, blocked + QStringLiteral("/sub")));
+    QVERIFY(!Utils::Cloud::unzipCloudData(zip, blocked + QStringLiteral("/sub")));
     QVERIFY2(
         Utils::lastError().startsWith(QLatin1String("Failed to create local data: ")), qPrintable(Utils::lastError()));
 }

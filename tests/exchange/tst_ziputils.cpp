@@ -215,7 +215,7 @@ void TestZipUtils::exclusions()
     const QString archive = dir.path() + QStringLiteral("/part.ulz");
     QVERIFY(ZipUtils::compressFolder(full, source, true));
     QString error;
-    QVERIFY(Utils::zipFolder(source, archive, exclusions, &error));
+    QVERIFY(Utils::Zip::zipFolder(source, archive, exclusions, &error));
 
     QStringList expected = entryNames(full);
     for (const QString &name : qAsConst(removed))
@@ -278,12 +278,12 @@ void TestZipUtils::failedPackKeepsPreviousArchive()
         // The process may write no file beyond 64 KiB: the archive write fails part-way.
         ArchiveFixture::FileSizeLimit limit(64 * 1024);
         QVERIFY(limit.isActive());
-        packed = Utils::zipFolder(source, archive, {}, &error);
+        packed = Utils::Zip::zipFolder(source, archive, {}, &error);
 #else
         QSKIP("needs a file size limit");
 #endif
     } else {
-        packed = Utils::zipFolder(source, archive, {}, &error);
+        packed = Utils::Zip::zipFolder(source, archive, {}, &error);
     }
 
     QVERIFY(!packed);

@@ -134,7 +134,7 @@ void TestExchangeWindow::exportThenImportIntoAnotherAccount()
         QCOMPARE(ui.dialogClasses(), QStringList { QStringLiteral("DlgExportData") });
         QCOMPARE(
             ui.lastMessage().text, QStringLiteral("Successfully Exported to : \n") + QDir::toNativeSeparators(file));
-        QCOMPARE(Utils::appSettings().value(QStringLiteral("exportDir")).toString(), out->path());
+        QCOMPARE(Utils::Workspace::appSettings().value(QStringLiteral("exportDir")).toString(), out->path());
     }
 
     // Another installation of the same retailer takes the file in.
@@ -157,7 +157,7 @@ void TestExchangeWindow::exportThenImportIntoAnotherAccount()
     QCOMPARE(ui.fileRequests().constFirst().filter, QStringLiteral("ulvo catalogue (*.ulz);; All files (*.*)"));
     QCOMPARE(ui.dialogClasses(), QStringList { QStringLiteral("DlgImportData") });
     QCOMPARE(ui.messageTexts().constFirst(), QStringLiteral("Number of items imported: 9"));
-    QCOMPARE(Utils::appSettings().value(QStringLiteral("importDir")).toString(), out->path());
+    QCOMPARE(Utils::Workspace::appSettings().value(QStringLiteral("importDir")).toString(), out->path());
     // The window lists the imported products at once; the one left out of the export is absent.
     QCOMPARE(products(window), names({ "Cfg", "Roller" }));
     QCOMPARE(readAll(ws.productFolder() + QStringLiteral("Roller/Prices/Band A.csv")),
@@ -200,8 +200,8 @@ void TestExchangeWindow::exportDialogChoices()
     QCOMPARE(ui.lastMessage().title, QStringLiteral("Ulvo Export"));
     QCOMPARE(ui.lastMessage().text, QStringLiteral("Overwrite existing file ?\n") + QDir::toNativeSeparators(existing));
     QCOMPARE(readAll(existing), QByteArray("keep me"));
-    QVERIFY(!Utils::appSettings().contains(QStringLiteral("exportProductsOnly")));
-    QVERIFY(!Utils::appSettings().contains(QStringLiteral("exportDir")));
+    QVERIFY(!Utils::Workspace::appSettings().contains(QStringLiteral("exportProductsOnly")));
+    QVERIFY(!Utils::Workspace::appSettings().contains(QStringLiteral("exportDir")));
 
     // The file chooser sets the file and the folder; the choices are remembered.
     const QString chosen = out->path() + QStringLiteral("/trade/prices.ulz");
@@ -242,7 +242,7 @@ void TestExchangeWindow::exportDialogChoices()
     QCOMPARE(ui.dialogClasses().size(), 1);
     QVERIFY(ui.messages().isEmpty());
     QCOMPARE(treeOf(out->path() + QStringLiteral("/trade")), names({ "prices.ulz" }));
-    QVERIFY(Utils::appSettings().contains(QStringLiteral("export/size")));
+    QVERIFY(Utils::Workspace::appSettings().contains(QStringLiteral("export/size")));
 
     // A file that cannot be written is reported; the export folder stays.
     ui.clear();
@@ -250,8 +250,8 @@ void TestExchangeWindow::exportDialogChoices()
     action(window, "actionExport_Data")->trigger();
     QCOMPARE(ui.lastMessage().kind, Interaction::Kind::Critical);
     QCOMPARE(ui.lastMessage().text, QStringLiteral("Failed to export file\nFailed to  compress data"));
-    QCOMPARE(
-        Utils::appSettings().value(QStringLiteral("exportDir")).toString(), out->path() + QStringLiteral("/trade"));
+    QCOMPARE(Utils::Workspace::appSettings().value(QStringLiteral("exportDir")).toString(),
+        out->path() + QStringLiteral("/trade"));
 }
 
 void TestExchangeWindow::droppedCatalogueFiles()
@@ -314,7 +314,7 @@ void TestExchangeWindow::secondLaunch()
     writeFile(small, QByteArray(99, 'x'));
     handedOver.replace(QStringLiteral("@FILE@"), file).replace(QStringLiteral("@SMALL@"), small);
     logged.replace(QStringLiteral("@FILE@"), file).replace(QStringLiteral("@SMALL@"), small);
-    Utils::appSettings().setValue(QStringLiteral("imp"), file);
+    Utils::Workspace::appSettings().setValue(QStringLiteral("imp"), file);
 
     ScriptedInteraction ui;
     MainWindow window;
@@ -325,7 +325,7 @@ void TestExchangeWindow::secondLaunch()
     window.openUlzFile(handedOver);
 
     QCOMPARE(spy.count(), 1);
-    QVERIFY(!Utils::appSettings().contains(QStringLiteral("imp")));
+    QVERIFY(!Utils::Workspace::appSettings().contains(QStringLiteral("imp")));
     QCOMPARE(ui.dialogClasses().size(), opened ? 1 : 0);
     QCOMPARE(products(window), opened ? names({ "Roller" }) : QStringList());
     if (!opened)

@@ -137,6 +137,7 @@ private slots:
     void replaceNeverEmptiesTheOldFile();
     void settingsImport_data();
     void settingsImport();
+    void settingsBackupOfNewAccountRestores();
     void refusedFiles_data();
     void refusedFiles();
     void infoZipArchives_data();
@@ -182,7 +183,7 @@ void TestImportDialog::treeShowsTablesOnly()
     }
     // The unpacked copy goes with the dialog, which remembers its size.
     QCOMPARE(treeOf(temporary), QStringList());
-    QVERIFY(Utils::appSettings().contains(QStringLiteral("importdlg/size")));
+    QVERIFY(Utils::Workspace::appSettings().contains(QStringLiteral("importdlg/size")));
 }
 
 void TestImportDialog::importItems_data()
@@ -272,9 +273,10 @@ void TestImportDialog::importItems()
             QVERIFY2(QFileInfo(ws->productFolder() + QStringLiteral("Roller/") + QLatin1String(sub)).isDir(), sub);
     }
     if (accepted)
-        QCOMPARE(Utils::appSettings().value(QStringLiteral("import/pcntChanges")).toBool(), excludePriceChanges);
+        QCOMPARE(
+            Utils::Workspace::appSettings().value(QStringLiteral("import/pcntChanges")).toBool(), excludePriceChanges);
     else
-        QVERIFY(!Utils::appSettings().contains(QStringLiteral("import/pcntChanges")));
+        QVERIFY(!Utils::Workspace::appSettings().contains(QStringLiteral("import/pcntChanges")));
 }
 
 void TestImportDialog::stopReportsWhatWasMoved()
@@ -406,14 +408,38 @@ void TestImportDialog::settingsImport()
     QCOMPARE(ui.messages().constFirst().text, QStringLiteral("Number of items imported: 1"));
     QCOMPARE(ui.lastMessage().title, lastTitle);
     QCOMPARE(ui.lastMessage().text, lastText);
+    // Yes overwrites the account's settings: Enter answers No.
     if (ui.lastMessage().kind == Interaction::Kind::Question)
-        QCOMPARE(ui.lastMessage().defaultButton, Interaction::NoButton);
+        QCOMPARE(ui.lastMessage().defaultButton, Interaction::No);
     QCOMPARE(readAll(ws->cfgFolder() + QStringLiteral("values.cfg")),
         settingsReplaced ? content(QStringLiteral("Cfg/values.cfg")) : QByteArray("mine"));
     QCOMPARE(QFileInfo::exists(ws->cfgFolder() + QStringLiteral("Templates/quote.m")), settingsReplaced);
     // The file's account.ini is never copied.
     QCOMPARE(readAll(ws->accountFolder() + QStringLiteral("account.ini")), accountIni);
     QVERIFY(!QFileInfo::exists(ws->cfgFolder() + QStringLiteral("account.ini")));
+}
+
+// The backup that "Clear catalogue" makes on an account with no identity yet restores there:
+// two accounts without an identity are the same one.
+void TestImportDialog::settingsBackupOfNewAccountRestores()
+{
+    TestWorkspace::Options options;
+    options.account.clear();
+    ws.reset();
+    ws = std::make_unique<TestWorkspace>(options);
+    QVERIFY(ws->isValid());
+    const QString file = catalogueFile(names({ "Products/Roller/Prices/Band A.csv", "Cfg/values.cfg", "account.ini" }));
+    QVERIFY(!file.isEmpty());
+    writeFile(ws->cfgFolder() + QStringLiteral("values.cfg"), "mine");
+
+    ScriptedInteraction ui;
+    ui.answer(Interaction::Ok);
+    ui.answer(Interaction::Yes);
+    DlgImportData dialog(nullptr, file);
+    QVERIFY(check(dialog, QStringLiteral("Products/")));
+    okButton(dialog)->click();
+    QCOMPARE(ui.lastMessage().kind, Interaction::Kind::Question);
+    QCOMPARE(readAll(ws->cfgFolder() + QStringLiteral("values.cfg")), content(QStringLiteral("Cfg/values.cfg")));
 }
 
 void TestImportDialog::refusedFiles_data()

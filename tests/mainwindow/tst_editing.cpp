@@ -291,7 +291,7 @@ private slots:
         ws.reset();
         ws = std::make_unique<TestWorkspace>(options);
         QSettings().setValue(QStringLiteral("accountName"), QStringLiteral("Gone"));
-        QVERIFY(Utils::openWorkspace());
+        QVERIFY(Utils::Workspace::openWorkspace());
         open();
         QVERIFY2(window->windowTitle().contains(QStringLiteral(" - Opened (")), qPrintable(window->windowTitle()));
     }

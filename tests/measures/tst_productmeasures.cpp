@@ -1,4 +1,4 @@
-#include "mainwindow/productmeasures.h"
+#include "storage/productmeasures.h"
 #include "testmain.h"
 #include "testworkspace.h"
 

@@ -6,8 +6,28 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using Pricing::ExtrasPricing;
-using Pricing::GridPricing;
+// What prices a grid cell in these cases: the parameters, the rounding and the section changes.
+struct GridPricing
+{
+    PricingParameters pricing;
+    Pricing::Rounding rounding;
+    QList<double> sectionChanges;
+
+    double displayed(double base, int section) const
+    {
+        return Pricing::displayedPrice(pricing, rounding, base, Pricing::sectionChange(sectionChanges, section), 20.0);
+    }
+    double basePrice(double typed, int section, bool *ok = nullptr) const
+    {
+        return Pricing::basePrice(pricing, rounding, typed, Pricing::sectionChange(sectionChanges, section), 20.0, ok);
+    }
+};
+
+struct ExtrasPricing
+{
+    PricingParameters pricing;
+    Pricing::Rounding rounding;
+};
 
 Q_DECLARE_METATYPE(GridPricing)
 Q_DECLARE_METATYPE(ExtrasPricing)
@@ -16,20 +36,20 @@ namespace {
 GridPricing trade(double discount, double markup, bool vat, bool round = false)
 {
     GridPricing p;
-    p.trade = true;
-    p.discount = discount;
-    p.markup = markup;
-    p.applyVat = vat;
-    p.round = round;
+    p.pricing.trade = true;
+    p.pricing.discount = discount;
+    p.pricing.markup = markup;
+    p.pricing.applyVat = vat;
+    p.rounding.round = round;
     return p;
 }
 
 GridPricing retail(double allBands, double band, bool round = false, QList<double> sections = {})
 {
     GridPricing p;
-    p.allBandsChange = allBands;
-    p.bandChange = band;
-    p.round = round;
+    p.pricing.allBandsChange = allBands;
+    p.pricing.bandChange = band;
+    p.rounding.round = round;
     p.sectionChanges = sections;
     return p;
 }
@@ -37,12 +57,12 @@ GridPricing retail(double allBands, double band, bool round = false, QList<doubl
 ExtrasPricing extras(bool isTrade, double change, double discount, double markup, bool vat, bool round = false)
 {
     ExtrasPricing p;
-    p.trade = isTrade;
-    p.change = change;
-    p.discount = discount;
-    p.markup = markup;
-    p.applyVat = vat;
-    p.round = round;
+    p.pricing.trade = isTrade;
+    p.pricing.allBandsChange = change;
+    p.pricing.discount = discount;
+    p.pricing.markup = markup;
+    p.pricing.applyVat = vat;
+    p.rounding.round = round;
     return p;
 }
 } // namespace
@@ -104,13 +124,13 @@ void TestPricingRule::displayedPrice_data()
     QTest::newRow("section change") << retail(0, 0, false, { 5, 10, 20 }) << 2 << 100.0 << 110.0;
     QTest::newRow("section list too short") << retail(0, 0, false, { 5 }) << 3 << 100.0 << 100.0;
     GridPricing tradeWithRetailValues = trade(0, 0, false);
-    tradeWithRetailValues.allBandsChange = 50;
-    tradeWithRetailValues.bandChange = 50;
+    tradeWithRetailValues.pricing.allBandsChange = 50;
+    tradeWithRetailValues.pricing.bandChange = 50;
     QTest::newRow("trade ignores retail changes") << tradeWithRetailValues << 1 << 100.0 << 100.0;
     GridPricing retailWithTradeValues = retail(0, 0);
-    retailWithTradeValues.discount = 50;
-    retailWithTradeValues.markup = 50;
-    retailWithTradeValues.applyVat = true;
+    retailWithTradeValues.pricing.discount = 50;
+    retailWithTradeValues.pricing.markup = 50;
+    retailWithTradeValues.pricing.applyVat = true;
     QTest::newRow("retail ignores discount, mark-up and VAT") << retailWithTradeValues << 1 << 100.0 << 100.0;
     GridPricing tradeSection = trade(10, 50, true);
     tradeSection.sectionChanges = { 0, 0, 10 };
@@ -123,7 +143,7 @@ void TestPricingRule::displayedPrice()
     QFETCH(int, section);
     QFETCH(double, base);
     QFETCH(double, expected);
-    QCOMPARE(Pricing::displayedPrice(pricing, base, section, 20.0), expected);
+    QCOMPARE(pricing.displayed(base, section), expected);
 }
 
 void TestPricingRule::basePrice_data()
@@ -152,12 +172,11 @@ void TestPricingRule::basePrice()
     QFETCH(double, expected);
     QFETCH(bool, ok);
     bool converted = !ok;
-    QCOMPARE(Pricing::basePrice(pricing, typed, section, 20.0, &converted), expected);
+    QCOMPARE(pricing.basePrice(typed, section, &converted), expected);
     QCOMPARE(converted, ok);
     // Without rounding the stored base displays as the typed price again.
-    if (ok && !pricing.round)
-        QCOMPARE(
-            Pricing::displayedPrice(pricing, Pricing::basePrice(pricing, typed, section, 20.0), section, 20.0), typed);
+    if (ok && !pricing.rounding.round)
+        QCOMPARE(pricing.displayed(pricing.basePrice(typed, section), section), typed);
 }
 
 void TestPricingRule::displayedCost_data()
@@ -183,7 +202,7 @@ void TestPricingRule::displayedCost()
     QFETCH(QString, method);
     QFETCH(double, cost);
     QFETCH(double, expected);
-    QCOMPARE(Pricing::displayedCost(pricing, method, cost, 20.0), expected);
+    QCOMPARE(Pricing::displayedCost(pricing.pricing, pricing.rounding, method, cost, 20.0), expected);
 }
 
 void TestPricingRule::storedCost_data()
@@ -229,7 +248,8 @@ void TestPricingRule::storedCost()
     QFETCH(QVariant, stored);
     QFETCH(bool, ok);
     bool converted = !ok;
-    const QVariant result = Pricing::storedCost(pricing, heading, method, typed, 20.0, &converted);
+    const QVariant result
+        = Pricing::storedCost(pricing.pricing, pricing.rounding, heading, method, typed, 20.0, &converted);
     QCOMPARE(converted, ok);
     QCOMPARE(result.userType(), stored.userType());
     if (stored.userType() == QMetaType::Double)

@@ -106,12 +106,11 @@ void TestSections::limitsChangedOnDiskApplyNextTime()
 
 void TestSections::gridPass()
 {
-    Pricing::GridPricing pricing;
-    pricing.sectionChanges = { 10, 20, 30 };
     const QStringList widths { QStringLiteral("1000"), QStringLiteral("2500"), QStringLiteral("4000"),
         QStringLiteral("wide") };
     const QStringList drops { QStringLiteral("1000"), QStringLiteral("3000") };
-    const PriceGridPass pass(pricing, SectionLimits(), widths, drops, 20.0);
+    const PriceGridPass pass(
+        PricingParameters(), Pricing::Rounding(), { 10, 20, 30 }, SectionLimits(), widths, drops, 20.0);
 
     QCOMPARE(pass.section(0, 0), 1);
     QCOMPARE(pass.section(0, 1), 2);

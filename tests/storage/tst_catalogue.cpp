@@ -1,7 +1,7 @@
 #include "testmain.h"
 
 #include "app/workspace.h"
-#include "scriptedinteraction.h"
+#include "pricing/olderformat.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
 #include "testworkspace.h"
@@ -84,7 +84,7 @@ void TestCatalogue::paths()
         QStringLiteral("/data/Products/Roller/Extras/Prices/Motor A.csv"));
     QCOMPARE(catalogue.extrasPriceSettingsFile(p), QStringLiteral("/data/Products/Roller/Extras/Prices/setting.ini"));
     QCOMPARE(catalogue.productIniFile(p), QStringLiteral("/data/Products/Roller/prod.ini"));
-    QCOMPARE(Catalogue::current().productFolder(), Utils::productFolder());
+    QCOMPARE(Catalogue::current().productFolder(), Utils::Workspace::productFolder());
 }
 
 void TestCatalogue::listings()
@@ -157,9 +157,9 @@ void TestCatalogue::priceSettingsDefaults()
     const QString file = Catalogue::current().priceSettingsFile(QStringLiteral("Roller"));
     {
         PriceSettings settings(file);
-        const PricingValues values = settings.allBands();
+        const PricingParameters values = settings.allBands();
         QCOMPARE(values.trade, true);
-        QCOMPARE(values.change, 0.0);
+        QCOMPARE(values.allBandsChange, 0.0);
         QCOMPARE(values.discount, 0.0);
         QCOMPARE(values.markup, 0.0);
         QCOMPARE(values.applyVat, false);
@@ -203,7 +203,7 @@ void TestCatalogue::savePricing()
     const QString file = products() + path;
     {
         PriceSettings settings(file);
-        settings.savePricing({ false, 10, 0, 0, false }, QStringLiteral("Band A"), -5);
+        settings.savePricing({ false, false, 0, 0, 10, -5 }, QStringLiteral("Band A"));
         QVERIFY(settings.sync());
     }
     QCOMPARE(iniValue(path, QStringLiteral("all_bands/change")).toString(), QStringLiteral("10.00"));
@@ -211,12 +211,12 @@ void TestCatalogue::savePricing()
     {
         // Trade mode: the "all_bands" values are written; the band's retail change stays as it was.
         PriceSettings settings(file);
-        settings.savePricing({ true, 10, 12.345, 50, true }, QStringLiteral("Band A"), 99);
+        settings.savePricing({ true, true, 12.345, 50, 10, 99 }, QStringLiteral("Band A"));
     }
     QCOMPARE(iniValue(path, QStringLiteral("all_bands/discount")).toString(), QStringLiteral("12.35"));
     QCOMPARE(iniValue(path, QStringLiteral("band_Band A/change")).toString(), QStringLiteral("-5.00"));
     PriceSettings settings(file);
-    const PricingValues values = settings.allBands();
+    const PricingParameters values = settings.allBands();
     QVERIFY(values.trade && values.applyVat);
     QCOMPARE(values.markup, 50.0);
     QCOMPARE(settings.bandChange(QStringLiteral("Band A")), -5.0);
@@ -260,19 +260,19 @@ void TestCatalogue::extrasGroupPricing()
     ExtrasPriceSettings settings(products() + path);
 
     // No group of its own: the product's values.
-    const PricingValues brackets = settings.groupPricing(QStringLiteral("Brackets"));
+    const PricingParameters brackets = settings.groupPricing(QStringLiteral("Brackets"));
     QVERIFY(!brackets.trade);
-    QCOMPARE(brackets.change, 15.0);
+    QCOMPARE(brackets.allBandsChange, 15.0);
     QCOMPARE(brackets.markup, 40.0);
     // A group of its own: each missing key falls back to the product's value.
-    const PricingValues motors = settings.groupPricing(QStringLiteral("Motors"));
+    const PricingParameters motors = settings.groupPricing(QStringLiteral("Motors"));
     QVERIFY(motors.trade);
     QCOMPARE(motors.discount, 5.0);
     QCOMPARE(motors.markup, 40.0);
-    QCOMPARE(motors.change, 15.0);
+    QCOMPARE(motors.allBandsChange, 15.0);
     QVERIFY(!motors.applyVat);
 
-    settings.setGroupPricing(QStringLiteral("Brackets"), { true, 0, 10, 20, true });
+    settings.setGroupPricing(QStringLiteral("Brackets"), { true, true, 10, 20, 0 });
     settings.setGroupExcluded(QStringLiteral("Brackets"), true);
     settings.renameGroup(QStringLiteral("Brackets"), QStringLiteral("Fixings"));
     QVERIFY(settings.sync());
@@ -291,10 +291,10 @@ void TestCatalogue::optionsAndHeadings()
     CatalogueOptions::setRoundBands(true);
     QCOMPARE(CatalogueOptions::roundBands(), true);
 
-    QCOMPARE(CatalogueOptions::ediEnabled(Utils::cfgFolder()), false);
-    QSettings(Utils::cfgFolder() + QStringLiteral("edi.cfg"), QSettings::IniFormat)
+    QCOMPARE(CatalogueOptions::ediEnabled(Utils::Workspace::cfgFolder()), false);
+    QSettings(Utils::Workspace::cfgFolder() + QStringLiteral("edi.cfg"), QSettings::IniFormat)
         .setValue(QStringLiteral("ediEnabled"), true);
-    QCOMPARE(CatalogueOptions::ediEnabled(Utils::cfgFolder()), true);
+    QCOMPARE(CatalogueOptions::ediEnabled(Utils::Workspace::cfgFolder()), true);
 
     QCOMPARE(Catalogue::rangeHeader(false),
         QStringLiteral("Range,Colour,Band,Max Width,Min Width,Max Drop,Pattern Direction,Turnable"));
@@ -358,7 +358,7 @@ void TestCatalogue::v3Scan()
     QTest::ignoreMessage(QtDebugMsg,
         qPrintable(QStringLiteral("Removing price band in settings for missing price file ") + products()
             + QStringLiteral("Roller/Prices/Missing.csv")));
-    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::dataFolder());
+    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::dataFolder());
     QCOMPARE(scan.mask, 2);
     QCOMPARE(scan.tables, (QStringList { QStringLiteral("Roller, Band Cancel"), QStringLiteral("Roller, Band Up") }));
 
@@ -370,7 +370,7 @@ void TestCatalogue::v3Scan()
     // Nothing to convert: mask 0.
     m_workspace = std::make_unique<TestWorkspace>();
     band(QStringLiteral("Roller"), QStringLiteral("Zero"), 0, 0, 0);
-    QCOMPARE(Catalogue::scanV3Settings(Utils::dataFolder()).mask, 0);
+    QCOMPARE(Catalogue::scanV3Settings(Utils::Workspace::dataFolder()).mask, 0);
 }
 
 void TestCatalogue::olderDataConversion()
@@ -388,14 +388,20 @@ void TestCatalogue::olderDataConversion()
     // A product without settings is left alone.
     write(QStringLiteral("Plain/Prices/P.csv"), ",1000\n1000,1.234\n");
 
-    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::dataFolder());
+    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::dataFolder());
     QCOMPARE(scan.mask, 2);
-    ScriptedInteraction interaction;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
     QTest::ignoreMessage(QtDebugMsg, "removing band  band_Gone as file does not exist");
-    QVERIFY(Catalogue(Utils::dataFolder() + QStringLiteral("Products")).convertOlderData(scan.mask));
-    QVERIFY(interaction.messages().isEmpty());
+    QList<int> progress;
+    const OlderFormat::Result result
+        = OlderFormat::convert(Catalogue(Utils::Workspace::dataFolder() + QStringLiteral("Products")),
+            [&progress](int done, int total, const QString &) { progress << done << total; });
+    QVERIFY(result.ok());
+    QCOMPARE(result.products.size(), 1);
+    QCOMPARE(result.products.constFirst().product, QStringLiteral("Roller"));
+    QCOMPARE(result.products.constFirst().converted, (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
+    QCOMPARE(progress, (QList<int> { 0, 1, 1, 1 }));
 
     QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")),
         QByteArray(",1000,2500,4000\n1000,110.00,120.00,130.00\n3000,130.00,130.00,0.00\n"));
@@ -410,7 +416,7 @@ void TestCatalogue::olderDataConversion()
     QVERIFY(ini.value(QStringLiteral("excludePriceBands")).toBool());
 
     // Converted once: the next start finds nothing more to do.
-    QCOMPARE(Catalogue::scanV3Settings(Utils::dataFolder()).mask, 0);
+    QCOMPARE(Catalogue::scanV3Settings(Utils::Workspace::dataFolder()).mask, 0);
 }
 
 void TestCatalogue::olderDataConversionWriteFailure()
@@ -426,15 +432,19 @@ void TestCatalogue::olderDataConversionWriteFailure()
     writeIni(QStringLiteral("Roller/Prices/setting.ini"),
         { { QStringLiteral("band_Stuck/section_1/change"), 10 }, { QStringLiteral("band_Ok/section_1/change"), 10 } });
 
-    ScriptedInteraction interaction;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
-    QVERIFY(!Catalogue::current().convertOlderData(2));
+    const OlderFormat::Result result = OlderFormat::convert(Catalogue::current());
+    QVERIFY(!result.ok());
 
-    QCOMPARE(interaction.messages().size(), 1);
-    QCOMPARE(interaction.lastMessage().kind, Interaction::Kind::Critical);
-    QCOMPARE(interaction.lastMessage().title, QStringLiteral("Error"));
-    QVERIFY(interaction.lastMessage().text.startsWith(QStringLiteral("Failed to write file: ") + products()));
+    // The one band that failed is reported with the reason the user is shown.
+    const QList<OlderFormat::Failure> failures = result.failures();
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.constFirst().band, QStringLiteral("Stuck"));
+    QCOMPARE(failures.constFirst().reason, OlderFormat::Failure::WriteFailed);
+    QCOMPARE(failures.constFirst().path, products() + QStringLiteral("Roller/Prices/Stuck.csv"));
+    QVERIFY(!failures.constFirst().errorText.isEmpty());
+    QCOMPARE(result.products.constFirst().converted, QStringList { QStringLiteral("Ok") });
     // The band that could not be written keeps its changes for the next attempt; the other is done.
     const QSettings ini(products() + QStringLiteral("Roller/Prices/setting.ini"), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("band_Stuck/section_1/change")).toInt(), 10);

@@ -20,13 +20,13 @@ TestWorkspace::TestWorkspace(const Options &options)
 
 TestWorkspace::~TestWorkspace()
 {
-    Utils::closeWorkspace();
+    Utils::Workspace::closeWorkspace();
     clearAppSettings();
 }
 
 void TestWorkspace::clearAppSettings()
 {
-    Utils::closeWorkspace();
+    Utils::Workspace::closeWorkspace();
     QSettings settings;
     settings.clear();
     settings.sync();
@@ -50,7 +50,7 @@ void TestWorkspace::setUp()
         account.setValue(QStringLiteral("account"), m_options.account);
         account.sync();
         if (m_options.defaultCfg
-            && !Utils::copyFolder(templateAccountFolder() + QStringLiteral("/Cfg"), cfgFolder(), true))
+            && !Utils::Fs::copyFolder(templateAccountFolder() + QStringLiteral("/Cfg"), cfgFolder(), true))
             return;
     }
     {
@@ -61,7 +61,7 @@ void TestWorkspace::setUp()
     }
     m_ok = true;
     if (m_options.open)
-        m_ok = Utils::openWorkspace();
+        m_ok = Utils::Workspace::openWorkspace();
 }
 
 QString TestWorkspace::writeFile(const QString &path, const QByteArray &content) const

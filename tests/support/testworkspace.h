@@ -15,7 +15,7 @@ public:
         QString account = QStringLiteral("retailer@example.com");
         bool createAccount = true; // create the account folder
         bool defaultCfg = false; // copy the shipped default Cfg files into it
-        bool open = true; // open the workspace (Utils::openWorkspace)
+        bool open = true; // open the workspace (Utils::Workspace::openWorkspace)
     };
 
     TestWorkspace();

@@ -20,7 +20,7 @@ void attachTester(QAbstractItemModel *model)
 // Trade mode with a 10% discount, 50% mark-up and VAT (20%): a factor of 1.62.
 void setTradeExample(ExtrasTableModel &model)
 {
-    model.setPricing(true, true, 10, 50, 0);
+    model.setPricing({ true, true, 10, 50, 0 });
 }
 
 struct Span
@@ -126,7 +126,7 @@ private slots:
     {
         ExtrasTableModel model;
         QVERIFY(model.parseTableText(groupHeading + QStringLiteral("\nBracket,Fixed,100,,")));
-        model.setPricing(false, true, 10, 50, 10); // discount, mark-up and VAT do not apply in retail mode
+        model.setPricing({ false, true, 10, 50, 10 }); // discount, mark-up and VAT do not apply in retail mode
         QCOMPARE(model.data(model.index(0, 2)).toDouble(), 110.0);
         model.setAdjustments(-25, 0, 0);
         QCOMPARE(model.data(model.index(0, 2)).toDouble(), 75.0);
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(!model.setData(model.index(0, 2), QStringLiteral("5"), Qt::DisplayRole));
         QVERIFY(!model.setData(model.index(0, 7), QStringLiteral("5")));
         // A 100% discount turns every cost into 0: no base amount shows as the typed one.
-        model.setPricing(true, false, 100, 0, 0);
+        model.setPricing({ true, false, 100, 0, 0 });
         QVERIFY(!model.setData(model.index(0, 2), QStringLiteral("5")));
         QCOMPARE(model.cellValue(0, 2), QVariant(QStringLiteral("12")));
     }
@@ -295,7 +295,9 @@ private slots:
             [&] { model.setRounding(true); },
             [&] { model.setRoundingThreshold(2); },
             [&] { model.setAdjustments(5, 10, 20); },
-            [&] { model.setPricing(true, true, 10, 50, 0); },
+            [&] {
+                model.setPricing({ true, true, 10, 50, 0 });
+            },
         };
         for (const auto &set : setters) {
             changed.clear();
@@ -307,19 +309,20 @@ private slots:
     void pricingFieldsAndDefaults()
     {
         ExtrasTableModel model;
-        QCOMPARE(model.tradeMode(), false);
-        QCOMPARE(model.allBandsChange(), 0.0);
-        QCOMPARE(model.discount(), 0.0);
-        QCOMPARE(model.markup(), 0.0);
-        QCOMPARE(model.applyVat(), true);
+        QCOMPARE(model.pricing().trade, false);
+        QCOMPARE(model.pricing().allBandsChange, 0.0);
+        QCOMPARE(model.pricing().discount, 0.0);
+        QCOMPARE(model.pricing().markup, 0.0);
+        QCOMPARE(model.pricing().applyVat, true);
         QCOMPARE(model.rounding(), false);
         QCOMPARE(model.roundingThreshold(), 10.0);
-        model.setPricing(true, false, 10, 50, 7, 99);
-        QCOMPARE(model.tradeMode(), true);
-        QCOMPARE(model.applyVat(), false);
-        QCOMPARE(model.discount(), 10.0);
-        QCOMPARE(model.markup(), 50.0);
-        QCOMPARE(model.allBandsChange(), 7.0);
+        model.setPricing({ true, false, 10, 50, 7, 99 });
+        QCOMPARE(model.pricing().trade, true);
+        QCOMPARE(model.pricing().applyVat, false);
+        QCOMPARE(model.pricing().discount, 10.0);
+        QCOMPARE(model.pricing().markup, 50.0);
+        QCOMPARE(model.pricing().allBandsChange, 7.0);
+        QCOMPARE(model.pricing().bandChange, 0.0); // extras have no band change
     }
 
     void cellKinds()

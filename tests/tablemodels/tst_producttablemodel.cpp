@@ -233,7 +233,7 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, message);
         QString error = QStringLiteral("stale");
-        const QString result = Utils::rangesTextFromPaste(text, &error);
+        const QString result = RangeColumns::rangesTextFromPaste(text, &error);
         QCOMPARE(error, message);
         // An accepted paste is used exactly as pasted (aliases only count for the check).
         QCOMPARE(result, accepted ? text : QString());

@@ -53,7 +53,7 @@ template <typename Editor> Editor *openViewEditor(QAbstractItemView &view, const
 void setTradeExample(ExtrasTableModel &model)
 {
     Pricing::setVatRate(20);
-    model.setPricing(true, true, 10, 50, 0);
+    model.setPricing({ true, true, 10, 50, 0 });
 }
 } // namespace
 

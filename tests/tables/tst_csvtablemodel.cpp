@@ -377,7 +377,7 @@ private slots:
         CsvTableModel model;
         QVERIFY(model.parseText(QStringLiteral("a\n1"), QLatin1Char(','), CsvTableModel::TextTable));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.setPricing(true, true, 10, 50, 5, 5);
+        model.setPricing({ true, true, 10, 50, 5, 5 });
         model.setAdjustments(1, 2, 3);
         model.setProductName(QStringLiteral("Roller"));
         QVERIFY(model.toCsv(true).isEmpty());

@@ -36,7 +36,7 @@ struct Pricing_
 void apply(PriceTableModel &model, const Pricing_ &p)
 {
     model.setRounding(p.round);
-    model.setPricing(p.trade, p.vat, p.discount, p.markup, p.allBands, p.band);
+    model.setPricing({ p.trade, p.vat, p.discount, p.markup, p.allBands, p.band });
 }
 
 QStringList cellTexts(const PriceTableModel &model)
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(!model->setData(model->index(1, 0), 5.0));
         QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("abc")));
         // A trade discount of 100% makes every price 0: no base price shows as 5.
-        model->setPricing(true, false, 100, 0, 0, 0);
+        model->setPricing({ true, false, 100, 0, 0, 0 });
         QVERIFY(!model->setData(model->index(0, 0), 5.0));
         QCOMPARE(model->storedPrice(0, 0), 7.0);
         QCOMPARE(changed.count(), 1); // the setPricing announcement only
@@ -235,7 +235,7 @@ private slots:
             model.setSectionChanges({ 10, 0, 0 });
             break;
         case 3:
-            model.setPricing(false, false, 0, 0, 10, 0);
+            model.setPricing({ false, false, 0, 0, 10, 0 });
             break;
         case 4:
             model.setTradeMode(true);
@@ -304,7 +304,7 @@ private slots:
         PriceTableModel model(nullptr, kProduct);
         QVERIFY(model.parsePriceText(QStringLiteral(",1000,1200\n1000,50,60"), QLatin1Char(',')));
         QCOMPARE(model.toCsv(true), QStringLiteral(",1000,1200\n1000,50.00,60.00\n"));
-        model.setPricing(true, true, 10, 50, 0, 0);
+        model.setPricing({ true, true, 10, 50, 0, 0 });
         QCOMPARE(model.toCsv(true), QStringLiteral(",1000,1200\n1000,50.00,60.00\n"));
         QCOMPARE(model.toCsv(false), QStringLiteral(",1000,1200\n1000,81.00,97.20\n"));
 
@@ -370,7 +370,7 @@ private slots:
         const QString path = m_workspace->writeFile(QStringLiteral("Products/Roller/Prices/Band A.csv"),
             QByteArray("Drop ,  1000 , 1200,1400\r\n 900 ,10.555,20\r\n1000,30.1,40.125,50\r\n\"1,100\",1,2,3\r\n"));
         PriceTableModel first(nullptr, kProduct);
-        first.setPricing(true, true, 10, 50, 0, 0); // adjustments never reach the saved base prices
+        first.setPricing({ true, true, 10, 50, 0, 0 }); // adjustments never reach the saved base prices
         QVERIFY(first.loadFile(path));
         const QString saved = m_workspace->productFolder() + QStringLiteral("Roller/Prices/Band B.csv");
         QString error;
@@ -460,7 +460,7 @@ private slots:
     {
         auto model = oneCell(100);
         QVERIFY(model);
-        model->setPricing(true, true, 0, 0, 0, 0);
+        model->setPricing({ true, true, 0, 0, 0, 0 });
         QCOMPARE(model->data(model->index(0, 0)).toDouble(), 120.0);
         Pricing::setVatRate(17.5);
         QCOMPARE(model->data(model->index(0, 0)).toDouble(), 117.5);

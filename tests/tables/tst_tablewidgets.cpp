@@ -194,7 +194,7 @@ private slots:
     {
         PriceTableModel model;
         QVERIFY(model.parsePriceText(QStringLiteral(",1000,1200\n900,10.25,20"), QLatin1Char(',')));
-        model.setPricing(false, false, 0, 0, 10, 0); // shows 11.28 (11.275) and 22
+        model.setPricing({ false, false, 0, 0, 10, 0 }); // shows 11.28 (11.275) and 22
         TableView view;
         view.setModel(&model);
         auto *delegate = new GridItemDelegate(&view);

@@ -73,7 +73,7 @@ private slots:
         PriceTableModel model(nullptr, kProduct);
         // A base price that does not survive being shown with two decimals and typed back.
         QVERIFY(model.parsePriceText(QStringLiteral(",1000,1200\n900,33.3333,20"), QLatin1Char(',')));
-        model.setPricing(false, false, 0, 0, 10, 10);
+        model.setPricing({ false, false, 0, 0, 10, 10 });
         TableView view;
         view.setModel(&model);
         QUndoStack stack;
@@ -127,7 +127,7 @@ private slots:
     {
         PriceTableModel model(nullptr, kProduct);
         QVERIFY(model.parsePriceText(QStringLiteral(",1000\n900,10"), QLatin1Char(',')));
-        model.setPricing(true, false, 100, 0, 0, 0); // every price shows as 0
+        model.setPricing({ true, false, 100, 0, 0, 0 }); // every price shows as 0
         TableView view;
         view.setModel(&model);
         QUndoStack stack;

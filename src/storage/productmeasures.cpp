@@ -1,6 +1,7 @@
-#include "mainwindow/productmeasures.h"
+#include "storage/productmeasures.h"
 
 #include "app/utils.h"
+#include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ bool storeValue(const QString &fileName, const QString &key, const QVariant &val
     else
         settings.remove(key);
     if (errorText)
-        *errorText = Utils::writeFailedText(fileName, reason, int(settings.status()));
+        *errorText = Utils::Fs::writeFailedText(fileName, reason, int(settings.status()));
     return false;
 }
 } // namespace
@@ -45,7 +46,7 @@ QString ProductMeasures::iniFileOf(const QString &productFolder)
 {
     if (productFolder.isEmpty())
         return QString();
-    return Utils::withTrailingSlash(productFolder) + QStringLiteral("prod.ini");
+    return Utils::Fs::withTrailingSlash(productFolder) + Catalogue::productIniFileName();
 }
 
 QStringList ProductMeasures::measures() const

@@ -2,6 +2,7 @@
 
 #include "storage/catalogue.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 // The file work behind the catalogue management of the main window: creating, renaming and
@@ -10,6 +11,8 @@
 // the window decides what to tell the user.
 class CatalogueActions
 {
+    Q_DECLARE_TR_FUNCTIONS(CatalogueActions)
+
 public:
     explicit CatalogueActions(const Catalogue &catalogue);
 

@@ -1,4 +1,4 @@
-#include "mainwindow/catalogueactions.h"
+#include "storage/catalogueactions.h"
 
 #include "storage/cataloguesettings.h"
 #include "storage/csvfile.h"
@@ -9,11 +9,6 @@
 #include <QFileInfo>
 
 namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("CatalogueActions", text);
-}
-
 void setError(QString *errorText, const QString &text)
 {
     if (errorText)
@@ -30,7 +25,7 @@ QString withoutSlash(QString path)
 bool renameFile(const QString &from, const QString &to, QString *errorText)
 {
     if (QFileInfo::exists(to)) {
-        setError(errorText, tr("%1 exists already").arg(QFileInfo(to).fileName()));
+        setError(errorText, CatalogueActions::tr("%1 exists already").arg(QFileInfo(to).fileName()));
         return false;
     }
     QFile file(from);
