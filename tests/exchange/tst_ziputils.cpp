@@ -1,4 +1,5 @@
 #include "archivefixture.h"
+#include "testdata.h"
 #include "testmain.h"
 
 #include "exchange/ziputils.h"
@@ -29,30 +30,12 @@ bool run(const QString &program, const QStringList &arguments, const QString &fo
     return ArchiveFixture::runTool(program, arguments, folder, output);
 }
 
-QStringList names(std::initializer_list<const char *> texts)
+QStringList names(std::initializer_list<const char *> items)
 {
-    QStringList list;
-    for (const char *text : texts)
-        list << QString::fromUtf8(text);
-    return list;
+    return TestData::texts(items);
 }
 
-// Makes files and folders below root: a path ending in "/" is a folder, any other a file whose
-// content is its own path (so a round trip shows which file went where).
-void makeTree(const QString &root, const QStringList &paths)
-{
-    for (const QString &path : paths) {
-        const QString full = root + QLatin1Char('/') + path;
-        if (path.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir().mkpath(full));
-            continue;
-        }
-        QVERIFY(QDir().mkpath(QFileInfo(full).absolutePath()));
-        QFile file(full);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(path.toUtf8());
-    }
-}
+using TestData::makeTree;
 
 QStringList entryNames(const QString &archive)
 {
@@ -327,7 +310,7 @@ void TestZipUtils::extractsInArchiveOrder()
     QCOMPARE(written, expected);
     QCOMPARE(treeOf(target), treeOf(source));
     for (const QString &file : filesOf(source))
-        QCOMPARE(readAll(target + QLatin1Char('/') + file), file.toUtf8());
+        QCOMPARE(readAll(target + QLatin1Char('/') + file), TestData::content(file));
     QCOMPARE(QFile::permissions(target + QStringLiteral("/account.ini")), permissions);
 
     // A single entry by name to a path of the caller's choice.

@@ -1,11 +1,12 @@
 // Drives the real main window with clicks and keys over a temporary catalogue.
-#include "widgets/inputdialogs.h"
 #include "mainwindow/mainwindow.h"
 #include "scriptedinteraction.h"
 #include "storage/catalogue.h"
 #include "tables/pricetablemodel.h"
 #include "testmain.h"
 #include "testworkspace.h"
+#include "widgets/inputdialogs.h"
+#include "windowtest.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -19,6 +20,9 @@
 #include <QTableView>
 #include <QUndoStack>
 
+using WindowTest::child;
+using WindowTest::typeIntoCell;
+
 namespace {
 QString grid(const QStringList &widths, const QList<QStringList> &rows)
 {
@@ -28,35 +32,6 @@ QString grid(const QStringList &widths, const QList<QStringList> &rows)
     return text;
 }
 
-// Opens the cell's editor with a double click, types the text and commits it with Return.
-void typeIntoCell(QTableView *view, int row, int column, const QString &text)
-{
-    const QModelIndex index = view->model()->index(row, column);
-    view->scrollTo(index);
-    const QRect rect = view->visualRect(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    // The editor is the open child of the view's viewport.
-    QWidget *editor = nullptr;
-    QTRY_VERIFY((editor = view->viewport()->findChild<QWidget *>()) != nullptr);
-    if (QWidget *focus = editor->focusProxy())
-        editor = focus;
-
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
-    QSignalSpy closed(view->itemDelegate(), &QAbstractItemDelegate::closeEditor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The view commits the editor's value once the key press has been handled.
-    QTRY_COMPARE(closed.count(), 1);
-}
-
-template <typename T> T *child(QWidget *window, const char *name)
-{
-    T *widget = window->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qWarning("no widget %s", name);
-    return widget;
-}
 } // namespace
 
 class TestMainWindow : public QObject

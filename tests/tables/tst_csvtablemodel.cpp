@@ -1,17 +1,12 @@
 #include "tables/csvtablemodel.h"
+#include "testdata.h"
 #include "testmain.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 namespace {
-QStringList texts(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list << QString::fromUtf8(item);
-    return list;
-}
+using TestData::texts;
 
 // The cells of a model as text, row by row, for compact comparisons.
 QStringList cellTexts(const CsvTableModel &model)

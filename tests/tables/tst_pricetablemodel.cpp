@@ -1,6 +1,7 @@
 #include "pricing/pricingrule.h"
 #include "storage/cataloguesettings.h"
 #include "tables/pricetablemodel.h"
+#include "testdata.h"
 #include "testmain.h"
 #include "testworkspace.h"
 
@@ -12,13 +13,7 @@
 #include <memory>
 
 namespace {
-QStringList texts(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list << QString::fromUtf8(item);
-    return list;
-}
+using TestData::texts;
 
 const QString kProduct = QStringLiteral("Roller");
 

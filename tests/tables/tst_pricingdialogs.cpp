@@ -6,6 +6,7 @@
 #include "tables/pricetablemodel.h"
 #include "testmain.h"
 #include "testworkspace.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -25,10 +26,7 @@
 namespace {
 const QString kProduct = QStringLiteral("Roller");
 
-template <typename T> T *child(QObject *dialog, const char *name)
-{
-    return dialog->findChild<T *>(QString::fromLatin1(name));
-}
+using WindowTest::child;
 
 // What a user does in the dialog; the handler then clicks OK.
 struct AddTable

@@ -1,10 +1,11 @@
-#include "widgets/inputdialogs.h"
 #include "scriptedinteraction.h"
 #include "tables/extraspricetablesform.h"
 #include "tables/pricetablemodel.h"
 #include "tables/tableviews.h"
 #include "testmain.h"
 #include "testworkspace.h"
+#include "widgets/inputdialogs.h"
+#include "windowtest.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -54,13 +55,7 @@ class TestExtrasPriceTablesForm : public QObject
         return m_workspace->readFile(tableFile(name, product));
     }
 
-    template <typename T> T *child(const char *name) const
-    {
-        T *widget = m_form->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("missing widget %s", name);
-        return widget;
-    }
+    template <typename T> T *child(const char *name) const { return WindowTest::child<T>(m_form.get(), name); }
     QComboBox *combo() const { return child<QComboBox>("cbExtrasPriceTables"); }
     QStringList listed() const
     {

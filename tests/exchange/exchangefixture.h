@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "archivefixture.h"
+#include "testdata.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -33,12 +34,9 @@ inline bool run(const QString &program, const QStringList &arguments, const QStr
     return ArchiveFixture::runTool(program, arguments, folder);
 }
 
-inline QStringList names(std::initializer_list<const char *> texts)
+inline QStringList names(std::initializer_list<const char *> items)
 {
-    QStringList list;
-    for (const char *text : texts)
-        list << QString::fromUtf8(text);
-    return list;
+    return TestData::texts(items);
 }
 
 // A small catalogue, relative to an account folder. Besides the usual product it has a folder named like a
@@ -53,31 +51,8 @@ inline QStringList sampleCatalogue()
         "Products/Venetian/Ranges/Roller/Slats.csv", "Products/Cfg/Prices/Band C.csv" });
 }
 
-// What makeTree() writes into a file: its own path, so a round trip shows which file went where;
-// in settings files as a comment, so they stay valid INI files.
-inline QByteArray content(const QString &path)
-{
-    if (path.endsWith(QLatin1String(".ini")) || path.endsWith(QLatin1String(".cfg")))
-        return "; " + path.toUtf8() + '\n';
-    return path.toUtf8();
-}
-
-// Makes files and folders below root: a path ending in "/" is a folder, any other a file holding
-// content(path).
-inline void makeTree(const QString &root, const QStringList &paths)
-{
-    for (const QString &path : paths) {
-        const QString full = root + QLatin1Char('/') + path;
-        if (path.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir().mkpath(full));
-            continue;
-        }
-        QVERIFY(QDir().mkpath(QFileInfo(full).absolutePath()));
-        QFile file(full);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content(path));
-    }
-}
+using TestData::content;
+using TestData::makeTree;
 
 inline void writeFile(const QString &path, const QByteArray &content)
 {

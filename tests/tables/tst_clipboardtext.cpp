@@ -1,6 +1,7 @@
 // The rules that turn clipboard text into tables and tables into clipboard text.
 #include "storage/csvfile.h"
 #include "tables/clipboardtext.h"
+#include "testdata.h"
 #include "testmain.h"
 
 #include <QMimeData>
@@ -40,10 +41,7 @@ QString u(const char *text)
 
 QString fixture(const QString &name)
 {
-    QFile file(QStringLiteral(ULVO_SOURCE_DIR "/tests/clipboard/fixtures/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qWarning("no fixture %s", qPrintable(name));
-    return QString::fromUtf8(file.readAll());
+    return TestData::fixture(QStringLiteral("tables/fixtures/") + name);
 }
 } // namespace
 

@@ -5,8 +5,10 @@
 #include "scriptedinteraction.h"
 #include "storage/pricegridfile.h"
 #include "tables/extraspricetablesform.h"
+#include "testdata.h"
 #include "testmain.h"
 #include "testworkspace.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -30,10 +32,7 @@ QString u(const char *text)
 
 QString fixture(const QString &name)
 {
-    QFile file(QStringLiteral(ULVO_SOURCE_DIR "/tests/clipboard/fixtures/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qWarning("no fixture %s", qPrintable(name));
-    return QString::fromUtf8(file.readAll());
+    return TestData::fixture(QStringLiteral("tables/fixtures/") + name);
 }
 
 void setClipboardText(const QString &text)
@@ -75,13 +74,7 @@ class TestClipboardWindow : public QObject
 
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
 
-    template <typename T> T *child(const char *name) const
-    {
-        T *widget = window->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qWarning("no widget %s", name);
-        return widget;
-    }
+    template <typename T> T *child(const char *name) const { return WindowTest::child<T>(window.get(), name); }
 
     void showTab(int top, int extras = 0)
     {

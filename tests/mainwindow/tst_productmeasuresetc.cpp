@@ -2,6 +2,7 @@
 #include "scriptedinteraction.h"
 #include "testmain.h"
 #include "testworkspace.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -27,13 +28,7 @@ class TestProductMeasuresEtc : public QObject
         return QSettings(iniFile(), QSettings::IniFormat).value(QStringLiteral("measures")).toStringList();
     }
 
-    template <typename T> T *child(const char *name) const
-    {
-        T *widget = m_form->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("missing widget %s", name);
-        return widget;
-    }
+    template <typename T> T *child(const char *name) const { return WindowTest::child<T>(m_form.get(), name); }
     QListView *list() const { return child<QListView>("measures_lv"); }
 
     void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
