@@ -81,7 +81,7 @@ bool unzipCloudData(const QString &zipPath, const QString &destination)
     bool ok = true;
     int index = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
-        const QString name = names.at(index);
+        const QString &name = names.at(index);
         if (name.endsWith(QLatin1Char('/'))) {
             // A folder entry.
             const QString folder = destDir + QLatin1Char('/') + name;
