@@ -7,7 +7,7 @@ BUILD_DIR="${ULVO_BUILD_DIR:-$REPO/build}"
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5
     libquazip1-qt5-dev zlib1g-dev)
-TEST_PACKAGES=(xvfb xauth zip unzip curl python3 python3-boto3 imagemagick)
+TEST_PACKAGES=(xvfb xauth zip unzip curl python3 python3-boto3 imagemagick clang-format)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -41,11 +41,23 @@ install_node() {
     fi
 }
 
+# The program's build in $BUILD_DIR: configured once (RelWithDebInfo unless arguments say
+# otherwise), then only brought up to date. Set CMAKE_CXX_COMPILER_LAUNCHER=ccache in the
+# environment before the first run to compile through ccache.
 build() {
     if [ ! -f "$BUILD_DIR/build.ninja" ]; then
         cmake -S "$REPO" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     fi
     cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+# build_in DIR CMAKE-ARGS...: a build whose options define it (the sanitizer build): configured
+# with them on every run, so an existing folder cannot silently lack one, then brought up to date.
+build_in() {
+    local dir="$1"
+    shift
+    cmake -S "$REPO" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j"$(nproc)"
 }
 
 chromium_flags_for_root() {

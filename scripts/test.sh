@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the tests need (the local S3 server included), builds, and runs every test
-# under a virtual display. Safe to run again: each step only does what is missing.
+# Installs what the tests need (the local S3 server included), checks the formatting, builds, and
+# runs every test under a virtual display; then builds a second tree with warnings as errors and the
+# address and undefined-behaviour sanitizers and runs every test again in it. Safe to run again:
+# each step only does what is missing. Extra arguments go to both ctest runs.
+# Environment: ULVO_SKIP_SANITIZERS=1 leaves out the sanitizer build (CI never sets it);
+# ULVO_BUILD_DIR and ULVO_ASAN_BUILD_DIR choose the build folders (build/ and build-asan/).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ASAN_BUILD_DIR="${ULVO_ASAN_BUILD_DIR:-$REPO/build-asan}"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 install_node
@@ -14,8 +20,32 @@ if [ -f "$S3RVER_DIR/package-lock.json" ]; then
     fi
 fi
 
+stage() {
+    echo
+    echo "=== $* ($(date +%H:%M:%S))"
+}
+
+run_tests() {
+    chromium_flags_for_root
+    export QT_QPA_PLATFORM=xcb
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir "$1" --output-on-failure -j"$(nproc)" "${@:2}"
+}
+
+stage "Formatting"
+"$REPO/scripts/format.sh" --check
+
+stage "Build ($BUILD_DIR)"
 build
-chromium_flags_for_root
-export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" "$@"
+stage "Tests ($BUILD_DIR)"
+run_tests "$BUILD_DIR" "$@"
+
+if [ "${ULVO_SKIP_SANITIZERS:-0}" = 1 ]; then
+    stage "Sanitizer build skipped (ULVO_SKIP_SANITIZERS=1)"
+    exit 0
+fi
+stage "Build with warnings as errors and sanitizers ($ASAN_BUILD_DIR)"
+build_in "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DULVO_WERROR=ON -DULVO_ASAN=ON
+stage "Tests with sanitizers ($ASAN_BUILD_DIR)"
+run_tests "$ASAN_BUILD_DIR" "$@"
+stage "All checks passed"

@@ -44,7 +44,7 @@ GridPricing trade(double discount, double markup, bool vat, bool round = false)
     return p;
 }
 
-GridPricing retail(double allBands, double band, bool round = false, QList<double> sections = {})
+GridPricing retail(double allBands, double band, bool round = false, const QList<double> &sections = {})
 {
     GridPricing p;
     p.pricing.allBandsChange = allBands;

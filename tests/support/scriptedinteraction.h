@@ -24,7 +24,7 @@ public:
     void typeText(const QString &text) { m_texts.enqueue(text); }
     // Queues a handler for the next modal dialog: it receives the dialog (fill in its widgets)
     // and returns the result code the dialog ends with.
-    void handleDialog(std::function<int(QObject *)> handler) { m_dialogs.enqueue(std::move(handler)); }
+    void handleDialog(const std::function<int(QObject *)> &handler) { m_dialogs.enqueue(handler); }
 
     const QList<Message> &messages() const { return m_messages; }
     const QList<FileRequest> &fileRequests() const { return m_fileRequests; }
