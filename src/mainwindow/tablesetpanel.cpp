@@ -257,6 +257,14 @@ void TableSetPanel::setProduct(const QString &product)
     fillSets();
 }
 
+bool TableSetPanel::selectSet(const QString &name)
+{
+    const int index = m_sets->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        m_sets->setCurrentIndex(index);
+    return index >= 0;
+}
+
 void TableSetPanel::fillSets(const QString &select)
 {
     {
@@ -569,9 +577,8 @@ void TableSetPanel::onRemoveClicked()
 {
     if (m_current.isEmpty())
         return;
-    if (Interaction::question(
-            this, tr("Confirm"), textsFor(m_kind).removeQuestion.arg(m_current), Interaction::Yes | Interaction::No,
-            Interaction::No)
+    if (Interaction::question(this, tr("Confirm"), textsFor(m_kind).removeQuestion.arg(m_current),
+            Interaction::Yes | Interaction::No, Interaction::No)
         != Interaction::Yes)
         return;
     const CatalogueActions actions(Catalogue::current());
@@ -608,8 +615,7 @@ int firstSelectedRow(QAbstractItemView *view)
 void TableSetPanel::pushRowCommand(int operation, int row)
 {
     const UndoTable table = m_kind == Kind::RangeSets ? UndoTable::RangeSetRows : UndoTable::ExtrasGroupRows;
-    m_undoStack->push(
-        new TableRowCommand(table, m_view, static_cast<TableRowCommand::Operation>(operation), row));
+    m_undoStack->push(new TableRowCommand(table, m_view, static_cast<TableRowCommand::Operation>(operation), row));
 }
 
 void TableSetPanel::insertRow(bool duplicate)
