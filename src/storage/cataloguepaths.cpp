@@ -48,6 +48,8 @@ QString root()
 
 QStringList list(const QString &productFolder)
 {
+    if (productFolder.isEmpty())
+        return {};
     const QString base = Utils::withTrailingSlash(QDir::fromNativeSeparators(productFolder));
     const QString prefix = root() + QLatin1Char('/');
     QStringList folders;

@@ -17,7 +17,7 @@ QString root();
 // Every folder (ending in "/") and every "*.csv" file below the product folder, at any depth,
 // as paths beginning "Products/": the folders first, then the files, each in path order
 // ignoring case. Hidden entries are not listed; folders reached through symbolic links are
-// listed but not entered.
+// listed but not entered. Nothing without a product folder.
 QStringList list(const QString &productFolder);
 
 // Splits a path into its steps (empty steps dropped).
