@@ -156,6 +156,9 @@ void DlgCatalogueEditor::fillTree(QTreeWidget *tree, bool sources)
         if (sources ? CatalogueEditor::isSource(path, shown) : CatalogueEditor::isDestination(path, shown))
             makeCheckable(item);
     }
+    // The products are shown at once.
+    if (QTreeWidgetItem *top = tree->topLevelItem(0))
+        top->setExpanded(true);
 }
 
 void DlgCatalogueEditor::populate()

@@ -33,9 +33,11 @@ constexpr int ChoosableRole = Qt::UserRole + 1;
 // Longest list of files a message shows; the log has them all.
 constexpr int ListedFiles = 12;
 
-QDoubleSpinBox *spinBox(QWidget *parent, const char *name, double minimum, double maximum, int decimals, double value)
+QDoubleSpinBox *spinBox(QWidget *parent, const char *name, double minimum, double maximum, int decimals, double value,
+    const QString &suffix = QString())
 {
     auto *box = named(new QDoubleSpinBox(parent), name);
+    box->setSuffix(suffix);
     box->setRange(minimum, maximum);
     box->setDecimals(decimals);
     box->setValue(value);
@@ -101,9 +103,9 @@ void DlgPriceAdjuster::buildTradeTab()
     auto *page = named(new QWidget(tabWidget), "tradeTab");
     auto *box = new QGroupBox(tr("Trade to Retail"), page);
     chkDiscount = named(new QCheckBox(tr("apply"), box), "chkDiscount");
-    sbDiscount = spinBox(box, "sbDiscount", -1000, 1000, 2, 0);
+    sbDiscount = spinBox(box, "sbDiscount", -1000, 1000, 2, 0, QStringLiteral(" %"));
     chkMarkup = named(new QCheckBox(tr("apply"), box), "chkMarkup");
-    sbMarkup = spinBox(box, "sbMarkup", -1000, 10000, 1, 100);
+    sbMarkup = spinBox(box, "sbMarkup", -1000, 10000, 1, 100, QStringLiteral(" %"));
     chkVAT = named(new QCheckBox(tr("+ VAT"), box), "chkVAT");
     for (QCheckBox *check : { chkDiscount, chkMarkup, chkVAT })
         check->setChecked(true);
@@ -145,7 +147,7 @@ void DlgPriceAdjuster::buildPercentTab()
                                "use when applying an annual price increase."),
         page);
     note->setWordWrap(true);
-    sbPercent = spinBox(page, "sbPercent", -1000, 10000, 2, 0);
+    sbPercent = spinBox(page, "sbPercent", -1000, 10000, 2, 0, QStringLiteral(" %"));
     chkRound = named(new QCheckBox(tr("Round to whole numbers"), page), "chkRound");
     lblMinimum = named(new QLabel(tr("Minimum value to change"), page), "lblMinimum");
     sbMinimum = spinBox(page, "sbMinimum", 1, 999999.99, 2, 20);

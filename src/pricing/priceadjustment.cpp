@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
 #include <QTextCodec>
@@ -118,17 +117,6 @@ QString stagingName(const QString &target)
         if (!QFileInfo::exists(name))
             return name;
     }
-}
-
-bool writeStaged(const QString &path, const QByteArray &bytes, QString *errorText, int *errorCode)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    *errorText = file.errorString();
-    *errorCode = int(file.error());
-    file.cancelWriting();
-    return false;
 }
 
 QStringList writeGroups(const QString &productFolder, const QList<SettingsTarget> &targets,
@@ -323,9 +311,8 @@ ApplyResult applyPlan(const QList<FileChange> &changes)
     for (const FileChange &change : changes) {
         const QString name = stagingName(change.path);
         QString error;
-        int code = 0;
-        if (!writeStaged(name, change.after, &error, &code)) {
-            fail(change.path, error, code);
+        if (!Utils::writeFileAtomic(name, change.after, &error)) {
+            fail(change.path, error, int(QFileDevice::WriteError));
             break;
         }
         staged << name;
