@@ -1,9 +1,9 @@
 // The catalogue editor driven beside the real main window: one editor at a time, the trees and
 // their buttons, copies and moves with their questions, removal, and renames that run the main
 // window's own renames.
+#include "catalogueworkspace.h"
 #include "scriptedinteraction.h"
 #include "testmain.h"
-#include "testworkspace.h"
 #include "windowtest.h"
 
 #include "app/workspace.h"
@@ -69,16 +69,9 @@ class TestCatalogueEditorDialog : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkspace> m_workspace;
+    std::unique_ptr<CatalogueWorkspace> m_workspace;
     std::unique_ptr<ScriptedInteraction> m_ui;
     std::unique_ptr<MainWindow> m_window;
-    QString products() const { return m_workspace->productFolder(); }
-    QString write(const QString &path, const QByteArray &content = ",500\n1000,1\n") const
-    {
-        return m_workspace->writeFile(products() + path, content);
-    }
-    QByteArray read(const QString &path) const { return m_workspace->readFile(products() + path); }
-    bool exists(const QString &path) const { return QFileInfo::exists(products() + path); }
 
     DlgCatalogueEditor *openEditor()
     {
@@ -115,16 +108,16 @@ private slots:
 
 void TestCatalogueEditorDialog::init()
 {
-    m_workspace = std::make_unique<TestWorkspace>();
-    write("Roller/Ranges/Fabrics.csv"_s, "Range,Colour\nA,B\n");
-    write("Roller/Ranges/Blackout.csv"_s, "Range,Colour\nC,D\n");
-    write("Roller/Prices/Band A.csv"_s);
-    write("Roller/Prices/setting.ini"_s, "[all_bands]\nmarkup=40.00\n");
-    write("Roller/Extras/Motors.csv"_s, "Extra,Pricing a,Cost a\nMotor,Fixed,10\n");
-    write("Roller/Extras/_info.csv"_s, "group,required,multiple,notes\nMotors,y,,\n");
-    write("Roller/Extras/Prices/Pelmets.csv"_s);
+    m_workspace = std::make_unique<CatalogueWorkspace>();
+    m_workspace->write("Roller/Ranges/Fabrics.csv"_s, "Range,Colour\nA,B\n");
+    m_workspace->write("Roller/Ranges/Blackout.csv"_s, "Range,Colour\nC,D\n");
+    m_workspace->write("Roller/Prices/Band A.csv"_s);
+    m_workspace->write("Roller/Prices/setting.ini"_s, "[all_bands]\nmarkup=40.00\n");
+    m_workspace->write("Roller/Extras/Motors.csv"_s, "Extra,Pricing a,Cost a\nMotor,Fixed,10\n");
+    m_workspace->write("Roller/Extras/_info.csv"_s, "group,required,multiple,notes\nMotors,y,,\n");
+    m_workspace->write("Roller/Extras/Prices/Pelmets.csv"_s);
     for (const char *folder : { "Vertical/Ranges", "Vertical/Prices", "Vertical/Extras" })
-        QDir().mkpath(products() + QLatin1String(folder));
+        QDir().mkpath(m_workspace->products() + QLatin1String(folder));
     m_ui = std::make_unique<ScriptedInteraction>();
     m_window = WindowTest::openWindow<MainWindow>();
 }
@@ -222,9 +215,9 @@ void TestCatalogueEditorDialog::copyBandBringsItsSettings()
 
     QCOMPARE(m_ui->lastMessage().title, "Copy Data"_s);
     QCOMPARE(m_ui->lastMessage().text, "Copy : <b>1 Range Prices</b><br>To: <b>Products/Vertical/Prices/</b> ?"_s);
-    QCOMPARE(read("Vertical/Prices/Band A.csv"_s), read("Roller/Prices/Band A.csv"_s));
-    QCOMPARE(read("Vertical/Prices/setting.ini"_s), read("Roller/Prices/setting.ini"_s));
-    QVERIFY(exists("Roller/Prices/Band A.csv"_s));
+    QCOMPARE(m_workspace->read("Vertical/Prices/Band A.csv"_s), m_workspace->read("Roller/Prices/Band A.csv"_s));
+    QCOMPARE(m_workspace->read("Vertical/Prices/setting.ini"_s), m_workspace->read("Roller/Prices/setting.ini"_s));
+    QVERIFY(m_workspace->exists("Roller/Prices/Band A.csv"_s));
     QCOMPARE(adjusted.count(), 1);
     // Both trees show the copy; in the source tree it can be chosen at once.
     QVERIFY(item(child<QTreeWidget>(editor, "dstTree"), "Products/Vertical/Prices/Band A.csv"_s));
@@ -237,17 +230,17 @@ void TestCatalogueEditorDialog::moveTwoRanges()
     DlgCatalogueEditor *editor = openEditor();
     choose(editor, { "Products/Roller/Ranges/Fabrics.csv"_s, "Products/Roller/Ranges/Blackout.csv"_s },
         "Products/Vertical/Ranges/"_s);
-    const QByteArray fabrics = read("Roller/Ranges/Fabrics.csv"_s);
+    const QByteArray fabrics = m_workspace->read("Roller/Ranges/Fabrics.csv"_s);
     m_ui->answer(Interaction::Yes);
     child<QPushButton>(editor, "move_btn")->click();
 
     QCOMPARE(
         m_ui->messageTexts(), QStringList { "Move : <b>2 Ranges</b><br>To: <b>Products/Vertical/Ranges/</b> ?"_s });
     QCOMPARE(m_ui->lastMessage().title, "Move Data"_s);
-    QCOMPARE(read("Vertical/Ranges/Fabrics.csv"_s), fabrics);
-    QVERIFY(exists("Vertical/Ranges/Blackout.csv"_s));
-    QVERIFY(!exists("Roller/Ranges/Fabrics.csv"_s));
-    QVERIFY(!exists("Roller/Ranges/Blackout.csv"_s));
+    QCOMPARE(m_workspace->read("Vertical/Ranges/Fabrics.csv"_s), fabrics);
+    QVERIFY(m_workspace->exists("Vertical/Ranges/Blackout.csv"_s));
+    QVERIFY(!m_workspace->exists("Roller/Ranges/Fabrics.csv"_s));
+    QVERIFY(!m_workspace->exists("Roller/Ranges/Blackout.csv"_s));
     auto *src = child<QTreeWidget>(editor, "srcTree");
     QVERIFY(!CatalogueTree::find(src, "Products/Roller/Ranges/Fabrics.csv"_s));
     QVERIFY(!CatalogueTree::find(child<QTreeWidget>(editor, "dstTree"), "Products/Roller/Ranges/Blackout.csv"_s));
@@ -268,17 +261,17 @@ void TestCatalogueEditorDialog::refusedCopies()
 
     // A source removed on disk after the trees were built: told, nothing copied.
     m_ui->clear();
-    QFile::remove(products() + "Roller/Ranges/Fabrics.csv"_s);
+    QFile::remove(m_workspace->products() + "Roller/Ranges/Fabrics.csv"_s);
     click(child<QTreeWidget>(editor, "dstTree"),
         item(child<QTreeWidget>(editor, "dstTree"), "Products/Vertical/Ranges/"_s));
     child<QPushButton>(editor, "copy_btn")->click();
     QCOMPARE(m_ui->messageTexts(), QStringList { "Does not exist:\nProducts/Roller/Ranges/Fabrics.csv"_s });
-    QVERIFY(QDir(products() + "Vertical/Ranges"_s).isEmpty());
+    QVERIFY(QDir(m_workspace->products() + "Vertical/Ranges"_s).isEmpty());
 }
 
 void TestCatalogueEditorDialog::sameNameAskedBeforeReplacing()
 {
-    write("Vertical/Ranges/Fabrics.csv"_s, "Range,Colour\nmine,keep\n");
+    m_workspace->write("Vertical/Ranges/Fabrics.csv"_s, "Range,Colour\nmine,keep\n");
     DlgCatalogueEditor *editor = openEditor();
     choose(editor, { "Products/Roller/Ranges/Fabrics.csv"_s }, "Products/Vertical/Ranges/"_s);
     // A move declined at the replace question keeps both tables as they were.
@@ -288,19 +281,19 @@ void TestCatalogueEditorDialog::sameNameAskedBeforeReplacing()
     QCOMPARE(m_ui->lastMessage().text,
         "Products/Vertical/Ranges/Fabrics already exists.\nReplace it with Products/Roller/Ranges/Fabrics ?"_s);
     QCOMPARE(m_ui->lastMessage().defaultButton, Interaction::No);
-    QCOMPARE(read("Vertical/Ranges/Fabrics.csv"_s), QByteArray("Range,Colour\nmine,keep\n"));
-    QVERIFY(exists("Roller/Ranges/Fabrics.csv"_s));
+    QCOMPARE(m_workspace->read("Vertical/Ranges/Fabrics.csv"_s), QByteArray("Range,Colour\nmine,keep\n"));
+    QVERIFY(m_workspace->exists("Roller/Ranges/Fabrics.csv"_s));
 
     m_ui->answer(Interaction::Yes);
     m_ui->answer(Interaction::Yes);
     child<QPushButton>(editor, "copy_btn")->click();
-    QCOMPARE(read("Vertical/Ranges/Fabrics.csv"_s), QByteArray("Range,Colour\nA,B\n"));
+    QCOMPARE(m_workspace->read("Vertical/Ranges/Fabrics.csv"_s), QByteArray("Range,Colour\nA,B\n"));
 }
 
 void TestCatalogueEditorDialog::copyFailureShowsTheReason()
 {
     // A folder stands where the copy should go.
-    QDir().mkpath(products() + "Vertical/Ranges/Fabrics.csv/inside"_s);
+    QDir().mkpath(m_workspace->products() + "Vertical/Ranges/Fabrics.csv/inside"_s);
     DlgCatalogueEditor *editor = openEditor();
     choose(editor, { "Products/Roller/Ranges/Fabrics.csv"_s }, "Products/Vertical/Ranges/"_s);
     m_ui->answer(Interaction::Yes);
@@ -317,7 +310,7 @@ void TestCatalogueEditorDialog::copyFailureShowsTheReason()
 
 void TestCatalogueEditorDialog::removal()
 {
-    write("Roller/prod.ini"_s, "[notes]\nFabrics=Measure twice\n");
+    m_workspace->write("Roller/prod.ini"_s, "[notes]\nFabrics=Measure twice\n");
     DlgCatalogueEditor *editor = openEditor();
     QSignalSpy adjusted(editor, &DlgCatalogueEditor::adjusted);
     auto *src = child<QTreeWidget>(editor, "srcTree");
@@ -331,7 +324,7 @@ void TestCatalogueEditorDialog::removal()
 
     item(src, "Products/Roller/Ranges/Fabrics.csv"_s)->setCheckState(0, Qt::Checked);
     item(src, "Products/Roller/Ranges/Blackout.csv"_s)->setCheckState(0, Qt::Checked);
-    QFile::remove(products() + "Roller/Ranges/Blackout.csv"_s);
+    QFile::remove(m_workspace->products() + "Roller/Ranges/Blackout.csv"_s);
     m_ui->answer(Interaction::Ok);
     m_ui->answer(Interaction::Yes);
     child<QPushButton>(editor, "remove_btn")->click();
@@ -339,8 +332,9 @@ void TestCatalogueEditorDialog::removal()
         QStringList({ "Does not exist:\nProducts/Roller/Ranges/Blackout.csv"_s,
             "Remove:\nProducts/Roller/Ranges/Fabrics ?"_s }));
     QCOMPARE(m_ui->messages().at(1).title, "Remove Ulvo Data"_s);
-    QVERIFY(!exists("Roller/Ranges/Fabrics.csv"_s));
-    QVERIFY(!QSettings(products() + "Roller/prod.ini"_s, QSettings::IniFormat).contains("notes/Fabrics"_s));
+    QVERIFY(!m_workspace->exists("Roller/Ranges/Fabrics.csv"_s));
+    QVERIFY(
+        !QSettings(m_workspace->products() + "Roller/prod.ini"_s, QSettings::IniFormat).contains("notes/Fabrics"_s));
     QVERIFY(!CatalogueTree::find(src, "Products/Roller/Ranges/Fabrics.csv"_s));
     QVERIFY(!CatalogueTree::find(child<QTreeWidget>(editor, "dstTree"), "Products/Roller/Ranges/Fabrics.csv"_s));
     QVERIFY(CatalogueTree::find(src, "Products/Roller/Ranges/Blackout.csv"_s));
@@ -359,8 +353,8 @@ void TestCatalogueEditorDialog::renameThroughTheWindow()
     click(src, item(src, "Products/Roller/Ranges/Fabrics.csv"_s));
     m_ui->handleDialog(renameTo("Sunscreen"_s));
     rename->click();
-    QVERIFY(exists("Roller/Ranges/Sunscreen.csv"_s));
-    QVERIFY(!exists("Roller/Ranges/Fabrics.csv"_s));
+    QVERIFY(m_workspace->exists("Roller/Ranges/Sunscreen.csv"_s));
+    QVERIFY(!m_workspace->exists("Roller/Ranges/Fabrics.csv"_s));
     QCOMPARE(child<QComboBox>(m_window.get(), "cbSupplier")->currentText(), "Sunscreen"_s);
     QCOMPARE(item(src, "Products/Roller/Ranges/Sunscreen.csv"_s)->text(0), "Sunscreen"_s);
     QVERIFY(item(dst, "Products/Roller/Ranges/Sunscreen.csv"_s));
@@ -369,7 +363,7 @@ void TestCatalogueEditorDialog::renameThroughTheWindow()
     click(src, item(src, "Products/Roller/"_s));
     m_ui->handleDialog(renameTo("Roller Blinds"_s));
     rename->click();
-    QVERIFY(QFileInfo(products() + "Roller Blinds/Ranges/Blackout.csv"_s).isFile());
+    QVERIFY(QFileInfo(m_workspace->products() + "Roller Blinds/Ranges/Blackout.csv"_s).isFile());
     QCOMPARE(item(src, "Products/Roller Blinds/"_s)->text(0), "Roller Blinds"_s);
     QVERIFY(item(src, "Products/Roller Blinds/Ranges/Blackout.csv"_s));
     QVERIFY(item(dst, "Products/Roller Blinds/Ranges/"_s));
@@ -387,7 +381,7 @@ void TestCatalogueEditorDialog::renameThroughTheWindow()
     m_ui->handleDialog(renameTo("Valances"_s));
     m_ui->answer(Interaction::Yes); // the page's own question
     rename->click();
-    QVERIFY(exists("Roller Blinds/Extras/Prices/Valances.csv"_s));
+    QVERIFY(m_workspace->exists("Roller Blinds/Extras/Prices/Valances.csv"_s));
     QVERIFY(item(src, "Products/Roller Blinds/Extras/Prices/Valances.csv"_s));
 }
 

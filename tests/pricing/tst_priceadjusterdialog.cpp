@@ -1,9 +1,9 @@
 // The price adjuster dialog driven through its widgets: its controls, the catalogue tree of each
 // tab, the questions before anything changes, the base price change with the worked figures,
 // and the whole run from the main window with a backup first.
+#include "catalogueworkspace.h"
 #include "scriptedinteraction.h"
 #include "testmain.h"
-#include "testworkspace.h"
 #include "windowtest.h"
 
 #include "exchange/dlgexportdata.h"
@@ -56,13 +56,7 @@ class TestPriceAdjusterDialog : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkspace> m_workspace;
-    QString products() const { return m_workspace->productFolder(); }
-    QString write(const QString &path, const QByteArray &content) const
-    {
-        return m_workspace->writeFile(products() + path, content);
-    }
-    QByteArray read(const QString &path) const { return m_workspace->readFile(products() + path); }
+    std::unique_ptr<CatalogueWorkspace> m_workspace;
 
 private slots:
     void init();
@@ -78,14 +72,15 @@ private slots:
 
 void TestPriceAdjusterDialog::init()
 {
-    m_workspace = std::make_unique<TestWorkspace>();
-    write("Roller/Prices/Band A.csv"_s, ",500,600\n1000,100,10\n1200,31,POA\n");
-    write("Roller/Prices/Band B.csv"_s, ",500\n1000,200\n");
-    write("Roller/Ranges/Fabrics.csv"_s, "Range,Colour\nA,B\n");
-    write("Roller/Extras/Motors.csv"_s, "Extra,Pricing a,Cost a\nMotor,Fixed,31\nPelmet,Price Table,Pelmets\n");
-    write("Roller/Extras/_info.csv"_s, "group,required,multiple,notes\nMotors,,,\n");
-    write("Roller/Extras/Prices/Pelmets.csv"_s, ",500\n1000,50\n");
-    write("Vertical/Prices/Band A.csv"_s, ",500\n1000,300\n");
+    m_workspace = std::make_unique<CatalogueWorkspace>();
+    m_workspace->write("Roller/Prices/Band A.csv"_s, ",500,600\n1000,100,10\n1200,31,POA\n");
+    m_workspace->write("Roller/Prices/Band B.csv"_s, ",500\n1000,200\n");
+    m_workspace->write("Roller/Ranges/Fabrics.csv"_s, "Range,Colour\nA,B\n");
+    m_workspace->write(
+        "Roller/Extras/Motors.csv"_s, "Extra,Pricing a,Cost a\nMotor,Fixed,31\nPelmet,Price Table,Pelmets\n");
+    m_workspace->write("Roller/Extras/_info.csv"_s, "group,required,multiple,notes\nMotors,,,\n");
+    m_workspace->write("Roller/Extras/Prices/Pelmets.csv"_s, ",500\n1000,50\n");
+    m_workspace->write("Vertical/Prices/Band A.csv"_s, ",500\n1000,300\n");
 }
 
 void TestPriceAdjusterDialog::controls()
@@ -161,7 +156,7 @@ void TestPriceAdjusterDialog::treePerTab()
 
 void TestPriceAdjusterDialog::questionsBeforeChanges()
 {
-    const QByteArray before = read("Roller/Prices/Band B.csv"_s);
+    const QByteArray before = m_workspace->read("Roller/Prices/Band B.csv"_s);
     ScriptedInteraction ui;
     DlgPriceAdjuster dialog;
     QSignalSpy adjusted(&dialog, &DlgPriceAdjuster::adjusted);
@@ -197,7 +192,7 @@ void TestPriceAdjusterDialog::questionsBeforeChanges()
     QCOMPARE(ui.messageTexts(),
         QStringList({ "Do you want to make a backup before changing your prices?"_s,
             "No backup was made, so no prices were changed."_s }));
-    QCOMPARE(read("Roller/Prices/Band B.csv"_s), before);
+    QCOMPARE(m_workspace->read("Roller/Prices/Band B.csv"_s), before);
     QCOMPARE(adjusted.count(), 0);
 }
 
@@ -215,14 +210,15 @@ void TestPriceAdjusterDialog::basePriceChange()
     ui.answer(Interaction::Yes);
     child<QPushButton>(&dialog, "apply_btn")->click();
 
-    QCOMPARE(read("Roller/Prices/Band A.csv"_s), QByteArray(",500,600\n1000,103.00,10.30\n1200,32.00,POA\n"));
-    QCOMPARE(read("Roller/Prices/Band B.csv"_s), QByteArray(",500\n1000,206.00\n"));
-    QCOMPARE(read("Roller/Extras/Prices/Pelmets.csv"_s), QByteArray(",500\n1000,52.00\n"));
-    QCOMPARE(read("Roller/Extras/Motors.csv"_s),
+    QCOMPARE(
+        m_workspace->read("Roller/Prices/Band A.csv"_s), QByteArray(",500,600\n1000,103.00,10.30\n1200,32.00,POA\n"));
+    QCOMPARE(m_workspace->read("Roller/Prices/Band B.csv"_s), QByteArray(",500\n1000,206.00\n"));
+    QCOMPARE(m_workspace->read("Roller/Extras/Prices/Pelmets.csv"_s), QByteArray(",500\n1000,52.00\n"));
+    QCOMPARE(m_workspace->read("Roller/Extras/Motors.csv"_s),
         QByteArray("Extra,Pricing a,Cost a\nMotor,Fixed,31.93\nPelmet,Price Table,Pelmets\n"));
     // Not chosen, not changed.
-    QCOMPARE(read("Vertical/Prices/Band A.csv"_s), QByteArray(",500\n1000,300\n"));
-    QCOMPARE(read("Roller/Ranges/Fabrics.csv"_s), QByteArray("Range,Colour\nA,B\n"));
+    QCOMPARE(m_workspace->read("Vertical/Prices/Band A.csv"_s), QByteArray(",500\n1000,300\n"));
+    QCOMPARE(m_workspace->read("Roller/Ranges/Fabrics.csv"_s), QByteArray("Range,Colour\nA,B\n"));
     QCOMPARE(adjusted.count(), 1);
     QCOMPARE(ui.lastMessage().title, "Ulvo Price Adjuster"_s);
     QCOMPARE(ui.lastMessage().text, "Price Changes Completed!"_s);
@@ -230,7 +226,7 @@ void TestPriceAdjusterDialog::basePriceChange()
 
 void TestPriceAdjusterDialog::unreadableFilesAreReported()
 {
-    write("Vertical/Prices/Band B.csv"_s, QByteArray(",500\n1000,100\0\0", 14));
+    m_workspace->write("Vertical/Prices/Band B.csv"_s, QByteArray(",500\n1000,100\0\0", 14));
     ScriptedInteraction ui;
     DlgPriceAdjuster dialog;
     child<QTabWidget>(&dialog, "tabWidget")->setCurrentIndex(2);
@@ -239,8 +235,8 @@ void TestPriceAdjusterDialog::unreadableFilesAreReported()
     ui.answer(Interaction::No);
     ui.answer(Interaction::Yes);
     child<QPushButton>(&dialog, "apply_btn")->click();
-    QCOMPARE(read("Vertical/Prices/Band A.csv"_s), QByteArray(",500\n1000,330.00\n"));
-    QCOMPARE(read("Vertical/Prices/Band B.csv"_s), QByteArray(",500\n1000,100\0\0", 14));
+    QCOMPARE(m_workspace->read("Vertical/Prices/Band A.csv"_s), QByteArray(",500\n1000,330.00\n"));
+    QCOMPARE(m_workspace->read("Vertical/Prices/Band B.csv"_s), QByteArray(",500\n1000,100\0\0", 14));
     QCOMPARE(ui.messages().at(2).kind, Interaction::Kind::Warning);
     QCOMPARE(ui.messages().at(2).text,
         "These files could not be read completely and were not changed:\nProducts/Vertical/Prices/Band B.csv"_s);
@@ -281,7 +277,8 @@ void TestPriceAdjusterDialog::fromTheWindowWithBackup()
 
     QCOMPARE(ui.dialogClasses(), QStringList({ "DlgPriceAdjuster"_s, "DlgExportData"_s }));
     QVERIFY(QFileInfo::exists(backup));
-    QCOMPARE(read("Roller/Prices/Band A.csv"_s), QByteArray(",500,600\n1000,110.00,11.00\n1200,34.10,POA\n"));
+    QCOMPARE(
+        m_workspace->read("Roller/Prices/Band A.csv"_s), QByteArray(",500,600\n1000,110.00,11.00\n1200,34.10,POA\n"));
     // The window shows the new prices at once.
     view = child<QTableView>(&window, "priceTableView");
     QCOMPARE(view->model()->index(0, 0).data().toDouble(), 110.0);

@@ -2,8 +2,8 @@
 // extras tables (worked figures, rounding above the minimum, cells that are not prices), the
 // items offered per tab, trade and retail settings per group, and writing many files so that a
 // failure leaves the catalogue as it was.
+#include "catalogueworkspace.h"
 #include "testmain.h"
-#include "testworkspace.h"
 
 #include "pricing/priceadjustment.h"
 
@@ -29,25 +29,16 @@ class TestPriceAdjustment : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkspace> m_workspace;
-    QString products() const { return m_workspace->productFolder(); }
-    QString write(const QString &path, const QByteArray &content) const
-    {
-        return m_workspace->writeFile(products() + path, content);
-    }
-    QVariant ini(const QString &path, const QString &key) const
-    {
-        return QSettings(products() + path, QSettings::IniFormat).value(key);
-    }
+    std::unique_ptr<CatalogueWorkspace> m_workspace;
     // Files left behind by an interrupted change.
     QStringList partFiles() const
     {
-        return QDir(products() + QStringLiteral("P/Prices"))
+        return QDir(m_workspace->products() + QStringLiteral("P/Prices"))
             .entryList({ QStringLiteral("*.part") }, QDir::Hidden | QDir::Files);
     }
 
 private slots:
-    void init() { m_workspace = std::make_unique<TestWorkspace>(); }
+    void init() { m_workspace = std::make_unique<CatalogueWorkspace>(); }
     void cleanup() { m_workspace.reset(); }
 
     void priceGrid_data();
@@ -163,8 +154,9 @@ void TestPriceAdjustment::tradeAndRetailSettings()
 {
     const QString prices = QStringLiteral("Roller/Prices/setting.ini");
     const QString extras = QStringLiteral("Roller/Extras/Prices/setting.ini");
-    write(prices, "[all_bands]\nmarkup=80.00\ndiscount=5.00\ntrade=true\n");
-    write(extras, "[all_bands]\nmarkup=50.00\n[xg_Brackets]\nmarkup=70.00\ndiscount=2.00\napplyVat=true\n");
+    m_workspace->write(prices, "[all_bands]\nmarkup=80.00\ndiscount=5.00\ntrade=true\n");
+    m_workspace->write(
+        extras, "[all_bands]\nmarkup=50.00\n[xg_Brackets]\nmarkup=70.00\ndiscount=2.00\napplyVat=true\n");
 
     // A Prices folder stands for the product's bands (once), an extras group file for its group.
     const QList<SettingsTarget> targets = settingsTargets({ "Products/Roller/Prices"_s, "Products/Roller/Prices"_s,
@@ -181,25 +173,25 @@ void TestPriceAdjustment::tradeAndRetailSettings()
     values.markup = 999;
     values.discount = 7.5;
     values.applyVat = false;
-    QVERIFY(applyTrade(products(), targets, values).isEmpty());
-    QCOMPARE(ini(prices, "all_bands/markup"_s).toString(), QStringLiteral("80.00"));
-    QCOMPARE(ini(prices, "all_bands/discount"_s).toString(), QStringLiteral("7.50"));
-    QCOMPARE(ini(prices, "all_bands/applyVat"_s).toBool(), false);
-    QCOMPARE(ini(extras, "xg_Brackets/markup"_s).toString(), QStringLiteral("70.00"));
-    QCOMPARE(ini(extras, "xg_Brackets/discount"_s).toString(), QStringLiteral("7.50"));
-    QCOMPARE(ini(extras, "xg_Brackets/trade"_s).toBool(), true);
+    QVERIFY(applyTrade(m_workspace->products(), targets, values).isEmpty());
+    QCOMPARE(m_workspace->ini(prices, "all_bands/markup"_s).toString(), QStringLiteral("80.00"));
+    QCOMPARE(m_workspace->ini(prices, "all_bands/discount"_s).toString(), QStringLiteral("7.50"));
+    QCOMPARE(m_workspace->ini(prices, "all_bands/applyVat"_s).toBool(), false);
+    QCOMPARE(m_workspace->ini(extras, "xg_Brackets/markup"_s).toString(), QStringLiteral("70.00"));
+    QCOMPARE(m_workspace->ini(extras, "xg_Brackets/discount"_s).toString(), QStringLiteral("7.50"));
+    QCOMPARE(m_workspace->ini(extras, "xg_Brackets/trade"_s).toBool(), true);
 
     // Retail on the extras group only: its group loses the trade values, the product's stay.
-    QVERIFY(applyRetail(products(), { targets.at(1) }).isEmpty());
-    QCOMPARE(ini(extras, "xg_Brackets/trade"_s).toBool(), false);
+    QVERIFY(applyRetail(m_workspace->products(), { targets.at(1) }).isEmpty());
+    QCOMPARE(m_workspace->ini(extras, "xg_Brackets/trade"_s).toBool(), false);
     for (const char *key : { "xg_Brackets/markup", "xg_Brackets/discount", "xg_Brackets/applyVat" })
-        QVERIFY2(!ini(extras, QLatin1String(key)).isValid(), key);
-    QCOMPARE(ini(extras, "all_bands/markup"_s).toString(), QStringLiteral("50.00"));
-    QCOMPARE(ini(prices, "all_bands/trade"_s).toBool(), true);
-    QCOMPARE(ini(prices, "all_bands/discount"_s).toString(), QStringLiteral("7.50"));
+        QVERIFY2(!m_workspace->ini(extras, QLatin1String(key)).isValid(), key);
+    QCOMPARE(m_workspace->ini(extras, "all_bands/markup"_s).toString(), QStringLiteral("50.00"));
+    QCOMPARE(m_workspace->ini(prices, "all_bands/trade"_s).toBool(), true);
+    QCOMPARE(m_workspace->ini(prices, "all_bands/discount"_s).toString(), QStringLiteral("7.50"));
 
     // A settings path leading out of the catalogue is refused and reported.
-    const QStringList failed = applyRetail(products(), { { "Products/../account.ini"_s, "all_bands"_s } });
+    const QStringList failed = applyRetail(m_workspace->products(), { { "Products/../account.ini"_s, "all_bands"_s } });
     QCOMPARE(failed.size(), 1);
     QVERIFY(
         !QSettings(m_workspace->accountFolder() + "account.ini"_s, QSettings::IniFormat).contains("all_bands/trade"_s));
@@ -207,12 +199,12 @@ void TestPriceAdjustment::tradeAndRetailSettings()
 
 void TestPriceAdjustment::planLeavesUnreadableFiles()
 {
-    const QString grid = write("P/Prices/A.csv"_s, ",500\n1000,100\n");
-    const QString same = write("P/Prices/B.csv"_s, ",500\n1000,POA\n");
-    const QString binary = write("P/Prices/C.csv"_s, QByteArray(",500\n1000,100\0\x01\x02", 16));
-    const QString folder = products() + "P/Prices/D.csv"_s;
+    const QString grid = m_workspace->write("P/Prices/A.csv"_s, ",500\n1000,100\n");
+    const QString same = m_workspace->write("P/Prices/B.csv"_s, ",500\n1000,POA\n");
+    const QString binary = m_workspace->write("P/Prices/C.csv"_s, QByteArray(",500\n1000,100\0\x01\x02", 16));
+    const QString folder = m_workspace->products() + "P/Prices/D.csv"_s;
     QDir().mkpath(folder);
-    const QString other = write("P/Notes.csv"_s, "a,b\n1,2\n");
+    const QString other = m_workspace->write("P/Notes.csv"_s, "a,b\n1,2\n");
 
     const Plan plan = planPercentChange({ grid, same, binary, folder, other }, percent(3));
     QCOMPARE(plan.changes.size(), 1);
@@ -227,9 +219,9 @@ void TestPriceAdjustment::planLeavesUnreadableFiles()
 
 void TestPriceAdjustment::failedStagingChangesNothing()
 {
-    const QString a = write("P/Prices/A.csv"_s, ",500\n1000,100\n");
+    const QString a = m_workspace->write("P/Prices/A.csv"_s, ",500\n1000,100\n");
     QList<FileChange> changes { { a, ",500\n1000,100\n", ",500\n1000,103.00\n" },
-        { products() + "Gone/Prices/B.csv"_s, "old", "new" } };
+        { m_workspace->products() + "Gone/Prices/B.csv"_s, "old", "new" } };
     const ApplyResult result = applyPlan(changes);
     QVERIFY(!result.ok);
     QCOMPARE(result.failedFile, changes.at(1).path);
@@ -243,12 +235,12 @@ void TestPriceAdjustment::failedStagingChangesNothing()
 
 void TestPriceAdjustment::failedReplacePutsBack()
 {
-    const QString a = write("P/Prices/A.csv"_s, ",500\n1000,100\n");
-    const QString b = write("P/Prices/B.csv"_s, ",500\n1000,200\n");
+    const QString a = m_workspace->write("P/Prices/A.csv"_s, ",500\n1000,100\n");
+    const QString b = m_workspace->write("P/Prices/B.csv"_s, ",500\n1000,200\n");
     // A folder in place of the third file: its new content is written, but cannot replace it.
-    const QString c = products() + "P/Prices/C.csv"_s;
-    write("P/Prices/C.csv/inside.txt"_s, "x");
-    const QString d = write("P/Prices/D.csv"_s, ",500\n1000,400\n");
+    const QString c = m_workspace->products() + "P/Prices/C.csv"_s;
+    m_workspace->write("P/Prices/C.csv/inside.txt"_s, "x");
+    const QString d = m_workspace->write("P/Prices/D.csv"_s, ",500\n1000,400\n");
     const ApplyResult result = applyPlan({ { a, ",500\n1000,100\n", "A new" }, { b, ",500\n1000,200\n", "B new" },
         { c, "C old", "C new" }, { d, ",500\n1000,400\n", "D new" } });
     QVERIFY(!result.ok);

@@ -1,8 +1,8 @@
 // The catalogue editor's file work without widgets: what each kind lists, the checks before a
 // copy, copies that bring the settings along, removals with their settings, what a path names,
 // and paths that would lead outside the catalogue.
+#include "catalogueworkspace.h"
 #include "testmain.h"
-#include "testworkspace.h"
 
 #include "storage/catalogueeditor.h"
 #include "storage/cataloguepaths.h"
@@ -20,19 +20,8 @@ class TestCatalogueEditor : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkspace> m_workspace;
+    std::unique_ptr<CatalogueWorkspace> m_workspace;
     std::unique_ptr<CatalogueEditor> m_editor;
-    QString products() const { return m_workspace->productFolder(); }
-    QString write(const QString &path, const QByteArray &content = ",500\n1000,1\n") const
-    {
-        return m_workspace->writeFile(products() + path, content);
-    }
-    QByteArray read(const QString &path) const { return m_workspace->readFile(products() + path); }
-    bool exists(const QString &path) const { return QFileInfo::exists(products() + path); }
-    QVariant ini(const QString &path, const QString &key) const
-    {
-        return QSettings(products() + path, QSettings::IniFormat).value(key);
-    }
 
 private slots:
     void init();
@@ -55,17 +44,17 @@ private slots:
 
 void TestCatalogueEditor::init()
 {
-    m_workspace = std::make_unique<TestWorkspace>();
-    m_editor = std::make_unique<CatalogueEditor>(products());
-    write("Roller/Ranges/Fabrics.csv"_s);
-    write("Roller/Prices/Band A.csv"_s);
-    write("Roller/Prices/setting.ini"_s, "[band_Band A]\nchange=5.00\n");
-    write("Roller/Extras/Brackets.csv"_s);
-    write("Roller/Extras/_info.csv"_s, "group,required,multiple,notes\nBrackets,y,,\n");
-    write("Roller/Extras/Prices/Pelmets.csv"_s);
-    QDir().mkpath(products() + "Vertical/Ranges"_s);
-    QDir().mkpath(products() + "Vertical/Prices"_s);
-    QDir().mkpath(products() + "Vertical/Extras"_s);
+    m_workspace = std::make_unique<CatalogueWorkspace>();
+    m_editor = std::make_unique<CatalogueEditor>(m_workspace->products());
+    m_workspace->write("Roller/Ranges/Fabrics.csv"_s);
+    m_workspace->write("Roller/Prices/Band A.csv"_s);
+    m_workspace->write("Roller/Prices/setting.ini"_s, "[band_Band A]\nchange=5.00\n");
+    m_workspace->write("Roller/Extras/Brackets.csv"_s);
+    m_workspace->write("Roller/Extras/_info.csv"_s, "group,required,multiple,notes\nBrackets,y,,\n");
+    m_workspace->write("Roller/Extras/Prices/Pelmets.csv"_s);
+    QDir().mkpath(m_workspace->products() + "Vertical/Ranges"_s);
+    QDir().mkpath(m_workspace->products() + "Vertical/Prices"_s);
+    QDir().mkpath(m_workspace->products() + "Vertical/Extras"_s);
 }
 
 void TestCatalogueEditor::cleanup()
@@ -195,69 +184,71 @@ void TestCatalogueEditor::copyBringsSettingsAlong()
     QString error;
     QVERIFY2(m_editor->copy("Products/Roller/Prices/Band A.csv"_s, "Products/Vertical/Prices/"_s, &error),
         qPrintable(error));
-    QCOMPARE(read("Vertical/Prices/Band A.csv"_s), read("Roller/Prices/Band A.csv"_s));
-    QCOMPARE(ini("Vertical/Prices/setting.ini"_s, "band_Band A/change"_s).toString(), "5.00"_s);
+    QCOMPARE(m_workspace->read("Vertical/Prices/Band A.csv"_s), m_workspace->read("Roller/Prices/Band A.csv"_s));
+    QCOMPARE(m_workspace->ini("Vertical/Prices/setting.ini"_s, "band_Band A/change"_s).toString(), "5.00"_s);
 
     // ... but a product with settings of its own keeps them.
-    write("Other/Prices/setting.ini"_s, "[all_bands]\nmarkup=10.00\n");
+    m_workspace->write("Other/Prices/setting.ini"_s, "[all_bands]\nmarkup=10.00\n");
     QVERIFY(m_editor->copy("Products/Roller/Prices/Band A.csv"_s, "Products/Other/Prices/"_s));
-    QVERIFY(!ini("Other/Prices/setting.ini"_s, "band_Band A/change"_s).isValid());
-    QCOMPARE(ini("Other/Prices/setting.ini"_s, "all_bands/markup"_s).toString(), "10.00"_s);
+    QVERIFY(!m_workspace->ini("Other/Prices/setting.ini"_s, "band_Band A/change"_s).isValid());
+    QCOMPARE(m_workspace->ini("Other/Prices/setting.ini"_s, "all_bands/markup"_s).toString(), "10.00"_s);
 
     // The group index comes with an extras group only when the destination has none.
     QVERIFY(m_editor->copy("Products/Roller/Extras/Brackets.csv"_s, "Products/Vertical/Extras/"_s));
-    QCOMPARE(read("Vertical/Extras/_info.csv"_s), read("Roller/Extras/_info.csv"_s));
-    write("Other/Extras/_info.csv"_s, "group,required,multiple,notes\n");
+    QCOMPARE(m_workspace->read("Vertical/Extras/_info.csv"_s), m_workspace->read("Roller/Extras/_info.csv"_s));
+    m_workspace->write("Other/Extras/_info.csv"_s, "group,required,multiple,notes\n");
     QVERIFY(m_editor->copy("Products/Roller/Extras/Brackets.csv"_s, "Products/Other/Extras/"_s));
-    QCOMPARE(read("Other/Extras/_info.csv"_s), QByteArray("group,required,multiple,notes\n"));
+    QCOMPARE(m_workspace->read("Other/Extras/_info.csv"_s), QByteArray("group,required,multiple,notes\n"));
 
     // Extras price tables go into a Prices folder that is made for them; ranges bring nothing.
     QVERIFY(m_editor->copy("Products/Roller/Extras/Prices/Pelmets.csv"_s, "Products/Vertical/Extras/Prices/"_s));
-    QVERIFY(exists("Vertical/Extras/Prices/Pelmets.csv"_s));
-    QVERIFY(!exists("Vertical/Extras/Prices/setting.ini"_s));
+    QVERIFY(m_workspace->exists("Vertical/Extras/Prices/Pelmets.csv"_s));
+    QVERIFY(!m_workspace->exists("Vertical/Extras/Prices/setting.ini"_s));
     QVERIFY(m_editor->copy("Products/Roller/Ranges/Fabrics.csv"_s, "Products/Vertical/Ranges/"_s));
-    QCOMPARE(QDir(products() + "Vertical/Ranges"_s).entryList(QDir::Files), QStringList { "Fabrics.csv"_s });
+    QCOMPARE(
+        QDir(m_workspace->products() + "Vertical/Ranges"_s).entryList(QDir::Files), QStringList { "Fabrics.csv"_s });
 }
 
 void TestCatalogueEditor::copyReplacesWholeAndReportsErrors()
 {
-    write("Vertical/Ranges/Fabrics.csv"_s, "Range,Colour\nold,old\nold,old\nold,old\n");
+    m_workspace->write("Vertical/Ranges/Fabrics.csv"_s, "Range,Colour\nold,old\nold,old\nold,old\n");
     QVERIFY(m_editor->exists(
         CatalogueEditor::copiedPath("Products/Roller/Ranges/Fabrics.csv"_s, "Products/Vertical/Ranges/"_s)));
     QVERIFY(m_editor->copy("Products/Roller/Ranges/Fabrics.csv"_s, "Products/Vertical/Ranges/"_s));
-    QCOMPARE(read("Vertical/Ranges/Fabrics.csv"_s), read("Roller/Ranges/Fabrics.csv"_s));
+    QCOMPARE(m_workspace->read("Vertical/Ranges/Fabrics.csv"_s), m_workspace->read("Roller/Ranges/Fabrics.csv"_s));
 
     // The system's own reason comes back: here a folder stands where the copy should go.
-    QDir().mkpath(products() + "Other/Ranges/Fabrics.csv/inside"_s);
+    QDir().mkpath(m_workspace->products() + "Other/Ranges/Fabrics.csv/inside"_s);
     QString error;
     QVERIFY(!m_editor->copy("Products/Roller/Ranges/Fabrics.csv"_s, "Products/Other/Ranges/"_s, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!error.contains("Products/Other"_s));
 
     // A source gone from the disk copies nothing.
-    QFile::remove(products() + "Roller/Ranges/Fabrics.csv"_s);
+    QFile::remove(m_workspace->products() + "Roller/Ranges/Fabrics.csv"_s);
     QVERIFY(!m_editor->copy("Products/Roller/Ranges/Fabrics.csv"_s, "Products/Vertical/Ranges/"_s, &error));
     QVERIFY(!error.isEmpty());
 }
 
 void TestCatalogueEditor::removeWithSettings()
 {
-    write("Roller/prod.ini"_s, "[notes]\nFabrics=Measure twice\n");
-    write("Roller/Extras/Prices/setting.ini"_s, "[xg_Brackets]\nmarkup=10.00\n[all_bands]\nmarkup=20.00\n");
+    m_workspace->write("Roller/prod.ini"_s, "[notes]\nFabrics=Measure twice\n");
+    m_workspace->write(
+        "Roller/Extras/Prices/setting.ini"_s, "[xg_Brackets]\nmarkup=10.00\n[all_bands]\nmarkup=20.00\n");
 
     QCOMPARE(m_editor->remove("Products/Roller/Prices/Band A.csv"_s), CatalogueEditor::RemoveResult::Removed);
-    QVERIFY(!exists("Roller/Prices/Band A.csv"_s));
-    QVERIFY(!ini("Roller/Prices/setting.ini"_s, "band_Band A/change"_s).isValid());
+    QVERIFY(!m_workspace->exists("Roller/Prices/Band A.csv"_s));
+    QVERIFY(!m_workspace->ini("Roller/Prices/setting.ini"_s, "band_Band A/change"_s).isValid());
 
     QCOMPARE(m_editor->remove("Products/Roller/Ranges/Fabrics.csv"_s), CatalogueEditor::RemoveResult::Removed);
-    QVERIFY(!ini("Roller/prod.ini"_s, "notes/Fabrics"_s).isValid());
+    QVERIFY(!m_workspace->ini("Roller/prod.ini"_s, "notes/Fabrics"_s).isValid());
 
     QCOMPARE(m_editor->remove("Products/Roller/Extras/Brackets.csv"_s), CatalogueEditor::RemoveResult::Removed);
-    QVERIFY(!ini("Roller/Extras/Prices/setting.ini"_s, "xg_Brackets/markup"_s).isValid());
-    QCOMPARE(ini("Roller/Extras/Prices/setting.ini"_s, "all_bands/markup"_s).toString(), "20.00"_s);
+    QVERIFY(!m_workspace->ini("Roller/Extras/Prices/setting.ini"_s, "xg_Brackets/markup"_s).isValid());
+    QCOMPARE(m_workspace->ini("Roller/Extras/Prices/setting.ini"_s, "all_bands/markup"_s).toString(), "20.00"_s);
 
     QCOMPARE(m_editor->remove("Products/Roller/Extras/Prices/Pelmets.csv"_s), CatalogueEditor::RemoveResult::Removed);
-    QVERIFY(!exists("Roller/Extras/Prices/Pelmets.csv"_s));
+    QVERIFY(!m_workspace->exists("Roller/Extras/Prices/Pelmets.csv"_s));
     QCOMPARE(m_editor->remove("Products/Roller/Extras/Prices/Pelmets.csv"_s), CatalogueEditor::RemoveResult::Missing);
 }
 
@@ -285,16 +276,16 @@ void TestCatalogueEditor::pathsStayInsideTheCatalogue()
     QCOMPARE(!absolute.isEmpty(), inside);
     QCOMPARE(reason.isEmpty(), inside);
     if (inside)
-        QVERIFY(absolute.startsWith(products()));
+        QVERIFY(absolute.startsWith(m_workspace->products()));
 }
 
 void TestCatalogueEditor::symbolicLinksOutsideAreRefused()
 {
     const QString outside = m_workspace->writeFile(m_workspace->path() + "/outside/Secret.csv"_s, "keep");
-    QVERIFY(QFile::link(outside, products() + "Roller/Ranges/Linked.csv"_s));
-    QVERIFY(QFile::link(m_workspace->path() + "/outside"_s, products() + "Linked"_s));
+    QVERIFY(QFile::link(outside, m_workspace->products() + "Roller/Ranges/Linked.csv"_s));
+    QVERIFY(QFile::link(m_workspace->path() + "/outside"_s, m_workspace->products() + "Linked"_s));
 
-    QVERIFY(CatalogueEditor::filtered(CataloguePaths::list(products()), Kind::Ranges)
+    QVERIFY(CatalogueEditor::filtered(CataloguePaths::list(m_workspace->products()), Kind::Ranges)
                 .contains("Products/Roller/Ranges/Linked.csv"_s));
     QString reason;
     QCOMPARE(m_editor->remove("Products/Roller/Ranges/Linked.csv"_s, &reason), CatalogueEditor::RemoveResult::Failed);
