@@ -81,6 +81,7 @@ MainWindow::MainWindow(QWidget *parent)
     makeConnections();
     setupClipboard();
     setupExchange();
+    setupTools();
 
     ui->ranges->setExclusionOffered(accountFlag("excluderanges_b"));
     ui->extras->setExclusionOffered(accountFlag("excludeextras_b"));

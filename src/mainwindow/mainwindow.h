@@ -1,9 +1,14 @@
 #pragma once
 
+#include "storage/catalogueeditor.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
+class DlgCatalogueEditor;
+class FileDownloader;
 class QTimer;
 class QUndoCommand;
 class QUndoGroup;
@@ -71,6 +76,14 @@ public slots:
     // Enables Paste when the clipboard holds a table.
     void onClipboardChanged();
 
+    // Tools and help (mainwindow_tools.cpp): the price adjuster, the catalogue editor (one at a
+    // time, beside the window), the about box and the check for a newer version.
+    void onPriceAdjuster();
+    void onCatalogueEditor();
+    void onActionAbout();
+    void checkForUpdate();
+    void versionFileDownloaded();
+
 signals:
     // Emitted with the path of every catalogue file handed to openUlzFile().
     void ulzFileOpened(const QString &path);
@@ -93,6 +106,10 @@ private:
     void setupClipboard();
     // Connects export and import and accepts dropped catalogue files (mainwindow_exchange.cpp).
     void setupExchange();
+    // Connects the tools and help entries; schedules the version check (mainwindow_tools.cpp).
+    void setupTools();
+    // Shows a catalogue item in the window and runs its rename there; returns its name afterwards.
+    QString renameCatalogueItem(const CatalogueEditor::Item &item);
     // Runs the export dialog; true when a catalogue file was written (mainwindow_exchange.cpp).
     bool exportCatalogue();
     // Unpacks a catalogue file into the import dialog, runs it, then converts older data and
@@ -117,6 +134,8 @@ private:
     QUndoGroup *m_undoGroup = nullptr;
     QTimer *m_autoSaveTimer;
     QTimer *m_cloudChangeTimer;
+    QPointer<DlgCatalogueEditor> m_catalogueEditor;
+    QPointer<FileDownloader> m_versionDownloader;
     QString m_currentProduct;
     int m_undoIndex = 0;
     bool m_loading = false;

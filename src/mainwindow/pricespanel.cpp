@@ -138,6 +138,14 @@ QString PricesPanel::currentBand() const
     return m_bands->currentText();
 }
 
+bool PricesPanel::selectBand(const QString &band)
+{
+    const int index = m_bands->findText(band, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        m_bands->setCurrentIndex(index);
+    return index >= 0;
+}
+
 void PricesPanel::setProduct(const QString &product)
 {
     m_product = product;

@@ -35,6 +35,10 @@ public:
     // Shows the bands of a product ("" for none) and its first band.
     void setProduct(const QString &product);
     QString currentBand() const;
+    // Shows a band of the product; false when it has none of that name.
+    bool selectBand(const QString &band);
+    // Asks for a new name of the shown band and renames it.
+    void onEditPriceTable();
     PriceTableModel *model() const;
 
     bool isDirty() const { return m_dirty; }
@@ -77,7 +81,6 @@ private:
     void onChangeSectionsClicked();
     void onAddPriceTable();
     void onRemovePriceTable();
-    void onEditPriceTable();
     void onExcludeBandsClicked();
     void error(const QString &text);
 

@@ -257,6 +257,14 @@ void TableSetPanel::setProduct(const QString &product)
     fillSets();
 }
 
+bool TableSetPanel::selectSet(const QString &name)
+{
+    const int index = m_sets->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        m_sets->setCurrentIndex(index);
+    return index >= 0;
+}
+
 void TableSetPanel::fillSets(const QString &select)
 {
     {

@@ -46,6 +46,10 @@ public:
     void setProduct(const QString &product);
     // The name of the chosen range set or extras group ("" when none).
     QString currentSet() const { return m_current; }
+    // Shows a table of the product; false when it has none of that name.
+    bool selectSet(const QString &name);
+    // Asks for a new name of the shown table and renames it.
+    void onEditClicked();
     ProductTableModel *model() const;
     QTableView *view() const { return m_view; }
 
@@ -97,7 +101,6 @@ private:
     void syncPricingControls();
     void onDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue);
     void onAddClicked();
-    void onEditClicked();
     void onRemoveClicked();
     void onExcludeClicked();
     void onPricingEdited();

@@ -171,6 +171,14 @@ void ExtrasPriceTablesForm::refreshList()
         onPriceTableSelected(current);
 }
 
+bool ExtrasPriceTablesForm::selectTable(const QString &name)
+{
+    const int index = m_tables->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        m_tables->setCurrentIndex(index);
+    return index >= 0 && m_shownName == name;
+}
+
 void ExtrasPriceTablesForm::selectInList(const QString &name)
 {
     const int index = m_tables->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);

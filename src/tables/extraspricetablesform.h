@@ -59,6 +59,8 @@ public:
     // and refreshes the list on success.
     bool createPriceTable(const QString &name, bool overwrite, const QString &text);
 
+    // Shows a table of the product; false when it is not shown afterwards.
+    bool selectTable(const QString &name);
     // The name of the table shown ("" when none).
     QString shownTable() const { return m_shownName; }
     // True while the shown table has no unsaved edits.

@@ -10,6 +10,12 @@
 
 #include <cstdlib>
 
+// Texts in tests are written "..."_s: the program is built without conversions from char *.
+inline QString operator""_s(const char *text, size_t size)
+{
+    return QString::fromUtf8(text, int(size));
+}
+
 namespace TestSupport {
 // Gives the test process a home of its own, so nothing it does reaches the real home folder:
 // HOME and the XDG folders point into a temporary folder, and the settings live there too.

@@ -57,6 +57,9 @@ void TestWorkspace::setUp()
         QSettings settings;
         settings.setValue(QStringLiteral("rootFolder"), rootFolder());
         settings.setValue(QStringLiteral("accountName"), m_options.accountName);
+        // The window's version check never leaves the machine: nothing listens on this port.
+        settings.setValue(
+            QStringLiteral("updateVersionFileUrl"), QStringLiteral("http://127.0.0.1:1/UlvoSetupVersion.txt"));
         settings.sync();
     }
     m_ok = true;

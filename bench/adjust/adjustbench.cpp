@@ -1,0 +1,111 @@
+// Price adjuster benchmark: a +3 % base price change with rounding (minimum 20) over a catalogue
+// of 2,000 products with 5 price bands of 20 x 20 each, done the way the adjuster's Apply does it
+// (the chosen catalogue paths mapped to files, every new file computed, then all written), and in
+// the same run the time to read and write the same files once through the program's CSV reader
+// and atomic writer. The two take turns, round after round, and the fastest of each counts.
+// Prints one figure per line, "name value":
+//   files               price tables changed per run
+//   adjust_ms           the price change over every file
+//   rewrite_ms          reading and writing every file once
+//   adjust_vs_rewrite   adjust_ms / rewrite_ms (goal: at most 1.5)
+//   adjust_changed_all  1 when every file was changed by every run
+// Runs in a temporary folder of its own.
+#include "pricing/priceadjustment.h"
+#include "storage/cataloguepaths.h"
+#include "storage/csvfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+QByteArray gridText(int seed)
+{
+    QString text;
+    for (int c = 0; c < 20; ++c)
+        text += QStringLiteral(",%1").arg(500 + 100 * c);
+    text += QLatin1Char('\n');
+    for (int r = 0; r < 20; ++r) {
+        text += QString::number(500 + 100 * r);
+        for (int c = 0; c < 20; ++c)
+            text += QStringLiteral(",%1").arg(15 + (seed * 31 + r * 7 + c * 13) % 900 + (c % 4) / 4.0, 0, 'f', 2);
+        text += QLatin1Char('\n');
+    }
+    return text.toLatin1();
+}
+
+void print(const char *name, double value)
+{
+    std::printf("%s %.3f\n", name, value);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    qSetMessagePattern(QStringLiteral("%{if-critical}%{message}%{endif}"));
+    QTemporaryDir work;
+    if (!work.isValid())
+        return 1;
+    const int products
+        = qEnvironmentVariableIsSet("ULVO_BENCH_PRODUCTS") ? qEnvironmentVariableIntValue("ULVO_BENCH_PRODUCTS") : 2000;
+    const int runs = qEnvironmentVariableIsSet("ULVO_BENCH_RUNS") ? qEnvironmentVariableIntValue("ULVO_BENCH_RUNS") : 3;
+
+    const QString productFolder = work.path() + QStringLiteral("/Products/");
+    QStringList items;
+    QStringList files;
+    for (int p = 0; p < products; ++p) {
+        const QString product = QStringLiteral("Product %1").arg(p, 4, 10, QLatin1Char('0'));
+        QDir().mkpath(productFolder + product + QStringLiteral("/Prices"));
+        for (int b = 0; b < 5; ++b) {
+            const QString relative = product + QStringLiteral("/Prices/Band %1.csv").arg(QChar(QLatin1Char('A' + b)));
+            QFile file(productFolder + relative);
+            if (!file.open(QIODevice::WriteOnly) || file.write(gridText(p * 5 + b)) < 0)
+                return 1;
+            items << CataloguePaths::root() + QLatin1Char('/') + relative;
+            files << productFolder + relative;
+        }
+    }
+
+    PriceAdjustment::PercentChange change;
+    change.percent = 3;
+    change.round = true;
+    change.minimum = 20;
+
+    double bestAdjust = std::numeric_limits<double>::max();
+    double bestRewrite = std::numeric_limits<double>::max();
+    bool changedAll = true;
+    for (int round = 0; round < runs; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        QStringList chosen;
+        chosen.reserve(items.size());
+        for (const QString &item : qAsConst(items))
+            chosen << CataloguePaths::toAbsolute(productFolder, item);
+        const PriceAdjustment::Plan plan = PriceAdjustment::planPercentChange(chosen, change);
+        const PriceAdjustment::ApplyResult result = PriceAdjustment::applyPlan(plan.changes);
+        bestAdjust = qMin(bestAdjust, timer.nsecsElapsed() / 1e6);
+        changedAll = changedAll && result.ok && plan.changes.size() == files.size();
+
+        timer.restart();
+        for (const QString &path : qAsConst(files)) {
+            CsvFile table(path);
+            if (!table.save())
+                return 1;
+        }
+        bestRewrite = qMin(bestRewrite, timer.nsecsElapsed() / 1e6);
+    }
+
+    print("files", files.size());
+    print("adjust_ms", bestAdjust);
+    print("rewrite_ms", bestRewrite);
+    print("adjust_vs_rewrite", bestAdjust / bestRewrite);
+    print("adjust_changed_all", changedAll ? 1 : 0);
+    return 0;
+}

@@ -1,0 +1,353 @@
+#include "pricing/priceadjustment.h"
+
+#include "app/workspace.h"
+
+#include "app/utils.h"
+#include "pricing/pricingrule.h"
+#include "storage/cataloguepaths.h"
+#include "storage/cataloguesettings.h"
+#include "storage/csvfile.h"
+#include "storage/pricegridfile.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QTextCodec>
+
+#include <functional>
+
+namespace PriceAdjustment {
+
+namespace {
+const QString kSettingsFile = QStringLiteral("setting.ini");
+const QString kAllBands = QStringLiteral("all_bands");
+const QString kTrade = QStringLiteral("trade");
+const QString kMarkup = QStringLiteral("markup");
+const QString kDiscount = QStringLiteral("discount");
+const QString kApplyVat = QStringLiteral("applyVat");
+
+QString parentOf(const QString &path)
+{
+    QString folder = path;
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder.left(folder.lastIndexOf(QLatin1Char('/')));
+}
+
+QString lastStep(const QString &path)
+{
+    const QStringList steps = CataloguePaths::steps(path);
+    return steps.isEmpty() ? QString() : steps.last();
+}
+
+// Runs change on every cell of every data line (column, text) and rebuilds only the lines in
+// which a cell changed; every other line is kept exactly. Lines end with LF.
+QString changeCells(const QString &text, bool *changed,
+    const std::function<bool(int column, const QStringList &cells, QString *cell)> &change)
+{
+    const QStringList lines = CsvFile::splitLines(text);
+    bool any = false;
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (i > 0) {
+            QStringList cells = CsvFile::parseDataLine(line);
+            bool lineChanged = false;
+            for (int column = 0; column < cells.size(); ++column) {
+                QString cell = cells.at(column);
+                if (change(column, cells, &cell)) {
+                    cells[column] = cell;
+                    lineChanged = true;
+                }
+            }
+            if (lineChanged) {
+                any = true;
+                result += CsvFile::formatRow(cells) + QLatin1Char('\n');
+                continue;
+            }
+        }
+        result += line + QLatin1Char('\n');
+    }
+    if (changed)
+        *changed = any;
+    return any ? result : text;
+}
+
+// The new text of a cell holding value when it becomes newValue: unchanged (false) when the
+// value stays the same.
+bool newCellText(double value, double newValue, QString *cell)
+{
+    if (newValue == value)
+        return false;
+    *cell = PriceGridFile::priceText(newValue);
+    return true;
+}
+
+// A file's bytes as text, when the program can read it completely and write it back without
+// loss: no NUL characters, and (without a Unicode byte-order mark) the local 8-bit encoding
+// gives back the very same bytes.
+bool readAsText(const QByteArray &bytes, QString *text)
+{
+    *text = CsvFile::decode(bytes);
+    if (text->contains(QChar(0)))
+        return false;
+    const bool unicode = QTextCodec::codecForUtfText(bytes, nullptr) != nullptr;
+    return unicode || CsvFile::encode(*text) == bytes;
+}
+
+bool readWhole(const QString &path, QByteArray *bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError && bytes->size() == size;
+}
+
+QString stagingName(const QString &target)
+{
+    const QFileInfo info(target);
+    for (;;) {
+        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".adjust-")
+            + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part");
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+QStringList writeGroups(const QString &productFolder, const QList<SettingsTarget> &targets,
+    const std::function<void(QSettings &settings, const QString &prefix)> &write)
+{
+    QStringList failed;
+    for (const SettingsTarget &target : targets) {
+        QString reason;
+        const QString file = CataloguePaths::toAbsolute(productFolder, target.settingsFile, &reason);
+        if (file.isEmpty()) {
+            failed << target.settingsFile + QStringLiteral(": ") + reason;
+            continue;
+        }
+        CatalogueIni ini(file);
+        write(ini.settings(), target.group + QLatin1Char('/'));
+        if (!ini.sync(&reason))
+            failed << file + QStringLiteral(": ") + reason;
+    }
+    return failed;
+}
+} // namespace
+
+QStringList treePaths(const QStringList &listing, Mode mode)
+{
+    static const QRegularExpression bandFile(
+        QStringLiteral("/Prices/[^/]*\\.csv$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList paths;
+    QSet<QString> seen;
+    for (const QString &path : listing) {
+        if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
+            || path.contains(QLatin1String("/Ranges/"), Qt::CaseInsensitive))
+            continue;
+        QString item = path;
+        if (mode != Mode::BasePrices) {
+            if (path.contains(QLatin1String("/Extras/Prices/"), Qt::CaseInsensitive))
+                continue;
+            if (bandFile.match(path).hasMatch())
+                item = parentOf(path); // the product's Prices folder stands for its bands
+        }
+        if (lastStep(item).startsWith(QLatin1Char('_')))
+            item = parentOf(item) + QLatin1Char('/');
+        if (CataloguePaths::steps(item).value(0) != CataloguePaths::root() || seen.contains(item))
+            continue;
+        seen.insert(item);
+        paths << item;
+    }
+    return paths;
+}
+
+QList<SettingsTarget> settingsTargets(const QStringList &items)
+{
+    QList<SettingsTarget> targets;
+    for (const QString &item : items) {
+        const bool isFile = item.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+        const QString folder = isFile ? parentOf(item) : item;
+        SettingsTarget target;
+        if (folder.endsWith(QLatin1String("/Extras"))) {
+            target.settingsFile = folder + QStringLiteral("/Prices/") + kSettingsFile;
+            target.group = ExtrasPriceSettings::groupKey(QFileInfo(item).completeBaseName());
+        } else if (folder.endsWith(QLatin1String("Prices"))) {
+            target.settingsFile = folder + QLatin1Char('/') + kSettingsFile;
+            target.group = kAllBands;
+        } else {
+            qDebug().noquote() << "Incorrect priceDir" << folder;
+            continue;
+        }
+        if (!targets.contains(target))
+            targets << target;
+    }
+    return targets;
+}
+
+QStringList applyTrade(const QString &productFolder, const QList<SettingsTarget> &targets, const TradeValues &values)
+{
+    return writeGroups(productFolder, targets, [&values](QSettings &settings, const QString &prefix) {
+        settings.setValue(prefix + kTrade, true);
+        if (values.setMarkup)
+            settings.setValue(prefix + kMarkup, Utils::Workspace::numberText(values.markup));
+        if (values.setDiscount)
+            settings.setValue(prefix + kDiscount, Utils::Workspace::numberText(values.discount));
+        settings.setValue(prefix + kApplyVat, values.applyVat);
+    });
+}
+
+QStringList applyRetail(const QString &productFolder, const QList<SettingsTarget> &targets)
+{
+    return writeGroups(productFolder, targets, [](QSettings &settings, const QString &prefix) {
+        settings.setValue(prefix + kTrade, false);
+        for (const QString &key : { kMarkup, kDiscount, kApplyVat })
+            settings.remove(prefix + key);
+    });
+}
+
+TableKind tableKind(const QString &path)
+{
+    if (path.contains(QLatin1String("/Prices/"), Qt::CaseInsensitive))
+        return TableKind::PriceGrid;
+    if (path.contains(QLatin1String("/Extras/"), Qt::CaseInsensitive))
+        return TableKind::ExtrasTable;
+    return TableKind::Other;
+}
+
+QString changedPriceGrid(const QString &text, const PercentChange &change, bool *changed)
+{
+    PricingParameters pricing;
+    pricing.trade = false;
+    pricing.allBandsChange = change.percent;
+    const Pricing::Rounding rounding { change.round, change.minimum };
+    return changeCells(text, changed, [&pricing, &rounding](int column, const QStringList &, QString *cell) {
+        bool number = false;
+        const double value = Pricing::numberFromText(*cell, &number);
+        // The first column holds the drops.
+        if (column == 0 || !number)
+            return false;
+        return newCellText(value, Pricing::displayedPrice(pricing, rounding, value, 0, 0), cell);
+    });
+}
+
+QString changedExtrasTable(const QString &text, const PercentChange &change, bool *changed)
+{
+    const QStringList lines = CsvFile::splitLines(text);
+    const QStringList headings = lines.isEmpty() ? QStringList() : CsvFile::parseHeaderLine(lines.first());
+    PricingParameters pricing;
+    pricing.trade = false;
+    pricing.allBandsChange = change.percent;
+    const Pricing::Rounding rounding { change.round, change.minimum };
+    return changeCells(text, changed, [&](int column, const QStringList &cells, QString *cell) {
+        if (column == 0 || column >= headings.size() || !Pricing::isCostColumn(headings.at(column)))
+            return false;
+        const QString method = cells.at(column - 1);
+        bool number = false;
+        const double value = Pricing::numberFromText(*cell, &number);
+        if (!number || value == 0 || Pricing::isPriceTableMethod(method))
+            return false;
+        return newCellText(value, Pricing::displayedCost(pricing, rounding, method, value, 0), cell);
+    });
+}
+
+Plan planPercentChange(const QStringList &files, const PercentChange &change)
+{
+    Plan plan;
+    for (const QString &path : files) {
+        const TableKind kind = tableKind(path);
+        if (kind == TableKind::Other) {
+            qDebug().noquote() << path << "path does not contain /extras/ or /prices/";
+            plan.otherFiles << path;
+            continue;
+        }
+        QByteArray bytes;
+        QString text;
+        if (!readWhole(path, &bytes) || !readAsText(bytes, &text)) {
+            qWarning().noquote() << "priceAdjuster: Failed to read " << path;
+            plan.unreadable << path;
+            continue;
+        }
+        bool changed = false;
+        const QString newText = kind == TableKind::PriceGrid ? changedPriceGrid(text, change, &changed)
+                                                             : changedExtrasTable(text, change, &changed);
+        if (!changed) {
+            plan.unchanged << path;
+            continue;
+        }
+        FileChange fileChange { path, bytes, CsvFile::encode(newText) };
+        // Characters the file encoding cannot hold would be lost: such a file is left alone.
+        if (CsvFile::decode(fileChange.after) != newText) {
+            qWarning().noquote() << "priceAdjuster: cannot write the characters of" << path;
+            plan.unreadable << path;
+            continue;
+        }
+        plan.changes << fileChange;
+    }
+    return plan;
+}
+
+ApplyResult applyPlan(const QList<FileChange> &changes)
+{
+    ApplyResult result;
+    QStringList staged;
+    staged.reserve(changes.size());
+    auto fail = [&](const QString &file, const QString &error, int code) {
+        result.ok = false;
+        result.failedFile = file;
+        result.errorText = error;
+        result.errorCode = code;
+        qWarning().noquote() << "Failed to open" << file << error;
+    };
+
+    // Every new file is written completely beside its old one before any old file is replaced,
+    // so running out of space changes nothing.
+    for (const FileChange &change : changes) {
+        const QString name = stagingName(change.path);
+        QString error;
+        if (!Utils::Fs::saveToFile(name, change.after, &error)) {
+            fail(change.path, error, int(QFileDevice::WriteError));
+            break;
+        }
+        staged << name;
+    }
+
+    int replaced = 0;
+    if (result.ok) {
+        for (; replaced < changes.size(); ++replaced) {
+            QString error;
+            if (!Utils::Fs::renameOver(staged.at(replaced), changes.at(replaced).path, &error)) {
+                fail(changes.at(replaced).path, error, int(QFileDevice::RenameError));
+                break;
+            }
+        }
+    }
+    for (int i = replaced; i < staged.size(); ++i)
+        QFile::remove(staged.at(i));
+    if (result.ok)
+        return result;
+
+    // Half a price increase is worse than none: the files already replaced get their old
+    // content back.
+    for (int i = 0; i < replaced; ++i) {
+        const FileChange &change = changes.at(i);
+        QString error;
+        if (Utils::Fs::saveToFile(change.path, change.before, &error)) {
+            result.restored << change.path;
+        } else {
+            qCritical().noquote() << "priceAdjuster: could not put back" << change.path << error;
+            result.stillChanged << change.path;
+        }
+    }
+    for (int i = replaced; i < changes.size(); ++i)
+        result.unchanged << changes.at(i).path;
+    return result;
+}
+
+} // namespace PriceAdjustment
