@@ -25,7 +25,8 @@ class QIODevice;
 //                        ulvo-security-text makes it). Nothing of it is built into the program.
 //   "cloudCipherKey"     the string cipher's key (decimal, or hexadecimal with "0x"); the default
 //                        is the program's own fixed key, which the mobile app shares.
-//   "cloudHost", "cloudScheme", "cloudPort", "cloudPathStyle"  the S3 endpoint (see CloudEndpoint).
+//   "cloudHost", "cloudScheme", "cloudPort", "cloudPathStyle"  the S3 endpoint, and
+//   "cloudSignature", "cloudRegion"  how requests are signed (see CloudEndpoint).
 //   "timeout"            milliseconds a transfer may go without progress before it is abandoned.
 namespace Utils {
 
