@@ -59,7 +59,9 @@ QStringList cloudFileList(const QString &subFolder, QString *error);
 bool cloudFileModified(const QString &name, QString *error, QDateTime *modified = nullptr);
 
 // Status of readCloudFile(): 0 success, -1 a failure without a network error code, otherwise
-// the network error code (QNetworkReply::NetworkError) of the failed transfer.
+// the network error code (QNetworkReply::NetworkError) of the failed transfer (a redirect or a
+// body shorter than its Content-Length: QNetworkReply::ProtocolFailure). With a modification
+// time asked for, the object's size from that first request must also be what arrived.
 int readCloudFile(const QString &name, QByteArray *data, QString *error, QDateTime *modified = nullptr,
     const QString &account = QString());
 // The same, writing the object to an open device (a temporary file) as it arrives instead of
