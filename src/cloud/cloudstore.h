@@ -25,7 +25,8 @@ class QIODevice;
 //                        ulvo-security-text makes it). Nothing of it is built into the program.
 //   "cloudCipherKey"     the string cipher's key (decimal, or hexadecimal with "0x"); the default
 //                        is the program's own fixed key, which the mobile app shares.
-//   "cloudHost", "cloudScheme", "cloudPort", "cloudPathStyle"  the S3 endpoint (see CloudEndpoint).
+//   "cloudHost", "cloudScheme", "cloudPort", "cloudPathStyle"  the S3 endpoint, and
+//   "cloudSignature", "cloudRegion"  how requests are signed (see CloudEndpoint).
 //   "timeout"            milliseconds a transfer may go without progress before it is abandoned.
 namespace Utils::Cloud {
 
@@ -58,7 +59,9 @@ QStringList cloudFileList(const QString &subFolder, QString *error);
 bool cloudFileModified(const QString &name, QString *error, QDateTime *modified = nullptr);
 
 // Status of readCloudFile(): 0 success, -1 a failure without a network error code, otherwise
-// the network error code (QNetworkReply::NetworkError) of the failed transfer.
+// the network error code (QNetworkReply::NetworkError) of the failed transfer (a redirect or a
+// body shorter than its Content-Length: QNetworkReply::ProtocolFailure). With a modification
+// time asked for, the object's size from that first request must also be what arrived.
 int readCloudFile(const QString &name, QByteArray *data, QString *error, QDateTime *modified = nullptr,
     const QString &account = QString());
 // The same, writing the object to an open device (a temporary file) as it arrives instead of

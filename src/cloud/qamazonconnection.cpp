@@ -158,6 +158,19 @@ QString removeExactly(QString text, const QString &address)
         text.remove(address);
     return text;
 }
+
+// The setting's text when it has the pattern's form, else the fallback (a value of another
+// form is logged and ignored).
+QString matchingSetting(
+    const QSettings &settings, const QString &key, const QRegularExpression &pattern, const QString &fallback)
+{
+    const QString value = settings.value(key).toString().trimmed();
+    if (pattern.match(value).hasMatch())
+        return value;
+    if (!value.isEmpty())
+        qWarning() << key << ": invalid value ignored:" << value;
+    return fallback;
+}
 } // namespace
 
 CloudEndpoint CloudEndpoint::fromSettings(const QSettings &settings)
@@ -169,12 +182,8 @@ CloudEndpoint CloudEndpoint::fromSettings(const QSettings &settings)
     else if (!scheme.isEmpty())
         qWarning() << "cloudScheme: unsupported scheme ignored:" << scheme;
 
-    const QString host = settings.value(QStringLiteral("cloudHost")).toString().trimmed();
     static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
-    if (hostName.match(host).hasMatch())
-        endpoint.host = host;
-    else if (!host.isEmpty())
-        qWarning() << "cloudHost: invalid host name ignored:" << host;
+    endpoint.host = matchingSetting(settings, QStringLiteral("cloudHost"), hostName, endpoint.host);
 
     if (settings.contains(QStringLiteral("cloudPort"))) {
         bool ok = false;
@@ -193,12 +202,8 @@ CloudEndpoint CloudEndpoint::fromSettings(const QSettings &settings)
         endpoint.signature = CloudEndpoint::Signature::V4;
     else if (!signature.isEmpty() && signature != QLatin1String("v2"))
         qWarning() << "cloudSignature: unsupported signature ignored:" << signature;
-    const QString region = settings.value(QStringLiteral("cloudRegion")).toString().trimmed();
     static const QRegularExpression regionName(QStringLiteral("^[a-z0-9]+(-[a-z0-9]+)*$"));
-    if (regionName.match(region).hasMatch())
-        endpoint.region = region;
-    else if (!region.isEmpty())
-        qWarning() << "cloudRegion: invalid region ignored:" << region;
+    endpoint.region = matchingSetting(settings, QStringLiteral("cloudRegion"), regionName, endpoint.region);
     return endpoint;
 }
 
