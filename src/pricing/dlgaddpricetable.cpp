@@ -3,7 +3,6 @@
 #include "app/interaction.h"
 #include "app/utils.h"
 #include "app/windowgeometry.h"
-#include "widgets/inputdialogs.h"
 #include "pricing/newpricetable.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"

@@ -13,8 +13,8 @@ QComboBox *choiceEditor(QWidget *parent, const QStringList &choices, QAbstractIt
     box->addItems(choices);
     // The list is as wide as its longest choice, however narrow the column of the cell.
     QAbstractItemView *list = box->view();
-    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth()
-        + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    list->setMinimumWidth(
+        list->sizeHintForColumn(0) + 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     QObject::connect(box, QOverload<int>::of(&QComboBox::activated), delegate, [box, delegate] {
         emit delegate->commitData(box);
         emit delegate->closeEditor(box);

@@ -4,8 +4,8 @@
 #include "tables/doublespinbox.h"
 #include "tables/extrastablemodel.h"
 
-#include <QHeaderView>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QStackedWidget>
 #include <QTabWidget>
