@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the tests need (the local S3 server included), checks the formatting, builds, and
-# runs every test under a virtual display; then builds a second tree with warnings as errors and the
-# address and undefined-behaviour sanitizers and runs every test again in it. Safe to run again:
-# each step only does what is missing. Extra arguments go to both ctest runs.
-# Environment: ULVO_SKIP_SANITIZERS=1 leaves out the sanitizer build (CI never sets it);
-# ULVO_BUILD_DIR and ULVO_ASAN_BUILD_DIR choose the build folders (build/ and build-asan/).
+# runs every test under a virtual display; runs clang-tidy over the sources; then builds a second
+# tree with warnings as errors and the address and undefined-behaviour sanitizers and runs every
+# test again in it. Safe to run again: each step only does what is missing. Extra arguments go to
+# both ctest runs.
+# Environment: ULVO_SKIP_TIDY=1 and ULVO_SKIP_SANITIZERS=1 leave out those steps for a quicker
+# local run (CI sets neither); ULVO_BUILD_DIR and ULVO_ASAN_BUILD_DIR choose the build folders
+# (build/ and build-asan/).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ASAN_BUILD_DIR="${ULVO_ASAN_BUILD_DIR:-$REPO/build-asan}"
@@ -39,6 +41,13 @@ stage "Build ($BUILD_DIR)"
 build
 stage "Tests ($BUILD_DIR)"
 run_tests "$BUILD_DIR" "$@"
+
+if [ "${ULVO_SKIP_TIDY:-0}" = 1 ]; then
+    stage "clang-tidy skipped (ULVO_SKIP_TIDY=1)"
+else
+    stage "clang-tidy"
+    "$REPO/scripts/tidy.sh"
+fi
 
 if [ "${ULVO_SKIP_SANITIZERS:-0}" = 1 ]; then
     stage "Sanitizer build skipped (ULVO_SKIP_SANITIZERS=1)"
