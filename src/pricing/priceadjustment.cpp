@@ -13,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSettings>
 #include <QTextCodec>
 
 #include <functional>
@@ -22,11 +21,6 @@ namespace PriceAdjustment {
 
 namespace {
 const QString kSettingsFile = QStringLiteral("setting.ini");
-const QString kAllBands = QStringLiteral("all_bands");
-const QString kTrade = QStringLiteral("trade");
-const QString kMarkup = QStringLiteral("markup");
-const QString kDiscount = QStringLiteral("discount");
-const QString kApplyVat = QStringLiteral("applyVat");
 
 QString parentOf(const QString &path)
 {
@@ -119,24 +113,6 @@ QString stagingName(const QString &target)
     }
 }
 
-QStringList writeGroups(const QString &productFolder, const QList<SettingsTarget> &targets,
-    const std::function<void(QSettings &settings, const QString &prefix)> &write)
-{
-    QStringList failed;
-    for (const SettingsTarget &target : targets) {
-        QString reason;
-        const QString file = CataloguePaths::toAbsolute(productFolder, target.settingsFile, &reason);
-        if (file.isEmpty()) {
-            failed << target.settingsFile + QStringLiteral(": ") + reason;
-            continue;
-        }
-        CatalogueIni ini(file);
-        write(ini.settings(), target.group + QLatin1Char('/'));
-        if (!ini.sync(&reason))
-            failed << file + QStringLiteral(": ") + reason;
-    }
-    return failed;
-}
 } // namespace
 
 QStringList treePaths(const QStringList &listing, Mode mode)
@@ -178,7 +154,7 @@ QList<SettingsTarget> settingsTargets(const QStringList &items)
             target.group = ExtrasPriceSettings::groupKey(QFileInfo(item).completeBaseName());
         } else if (folder.endsWith(QLatin1String("Prices"))) {
             target.settingsFile = folder + QLatin1Char('/') + kSettingsFile;
-            target.group = kAllBands;
+            target.group = PriceSettings::allBandsGroup();
         } else {
             qDebug().noquote() << "Incorrect priceDir" << folder;
             continue;
@@ -189,25 +165,23 @@ QList<SettingsTarget> settingsTargets(const QStringList &items)
     return targets;
 }
 
-QStringList applyTrade(const QString &productFolder, const QList<SettingsTarget> &targets, const TradeValues &values)
+QStringList applyPricingMode(
+    const QString &productFolder, const QList<SettingsTarget> &targets, const PricingModeChange &change)
 {
-    return writeGroups(productFolder, targets, [&values](QSettings &settings, const QString &prefix) {
-        settings.setValue(prefix + kTrade, true);
-        if (values.setMarkup)
-            settings.setValue(prefix + kMarkup, Utils::numberText(values.markup));
-        if (values.setDiscount)
-            settings.setValue(prefix + kDiscount, Utils::numberText(values.discount));
-        settings.setValue(prefix + kApplyVat, values.applyVat);
-    });
-}
-
-QStringList applyRetail(const QString &productFolder, const QList<SettingsTarget> &targets)
-{
-    return writeGroups(productFolder, targets, [](QSettings &settings, const QString &prefix) {
-        settings.setValue(prefix + kTrade, false);
-        for (const QString &key : { kMarkup, kDiscount, kApplyVat })
-            settings.remove(prefix + key);
-    });
+    QStringList failed;
+    for (const SettingsTarget &target : targets) {
+        QString reason;
+        const QString file = CataloguePaths::toAbsolute(productFolder, target.settingsFile, &reason);
+        if (file.isEmpty()) {
+            failed << target.settingsFile + QStringLiteral(": ") + reason;
+            continue;
+        }
+        CatalogueIni ini(file);
+        ini.setPricingMode(target.group, change);
+        if (!ini.sync(&reason))
+            failed << file + QStringLiteral(": ") + reason;
+    }
+    return failed;
 }
 
 TableKind tableKind(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/cataloguesettings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -54,21 +56,11 @@ struct SettingsTarget
 // for its "xg_" group. Items in any other folder are skipped (logged "Incorrect priceDir").
 QList<SettingsTarget> settingsTargets(const QStringList &items);
 
-struct TradeValues
-{
-    bool setMarkup = true; // false leaves a stored mark-up as it is
-    double markup = 100;
-    bool setDiscount = true; // false leaves a stored discount as it is
-    double discount = 0;
-    bool applyVat = true;
-};
-
-// Trade: writes "trade" = true, the mark-up and discount that are set (two decimals) and
-// "applyVat" into each group. Retail: writes "trade" = false and removes "markup", "discount"
-// and "applyVat". Catalogue paths are mapped into productFolder. Returns the settings files
-// that could not be written (with the reason after ": "); every other file was written.
-QStringList applyTrade(const QString &productFolder, const QList<SettingsTarget> &targets, const TradeValues &values);
-QStringList applyRetail(const QString &productFolder, const QList<SettingsTarget> &targets);
+// Switches every group to trade or retail pricing (PricingModeChange). Catalogue paths are mapped
+// into productFolder. Returns the settings files that could not be written (with the reason after
+// ": "); every other file was written.
+QStringList applyPricingMode(
+    const QString &productFolder, const QList<SettingsTarget> &targets, const PricingModeChange &change);
 
 // --- Base price change ---
 

@@ -168,12 +168,10 @@ void TestPriceAdjustment::tradeAndRetailSettings()
     QCOMPARE(targets.at(1).group, QStringLiteral("xg_Brackets"));
 
     // Trade with the mark-up box unchecked keeps the stored mark-up; both groups are written.
-    TradeValues values;
-    values.setMarkup = false;
-    values.markup = 999;
-    values.discount = 7.5;
-    values.applyVat = false;
-    QVERIFY(applyTrade(m_workspace->products(), targets, values).isEmpty());
+    PricingModeChange trade;
+    trade.discount = 7.5;
+    trade.applyVat = false;
+    QVERIFY(applyPricingMode(m_workspace->products(), targets, trade).isEmpty());
     QCOMPARE(m_workspace->ini(prices, "all_bands/markup"_s).toString(), QStringLiteral("80.00"));
     QCOMPARE(m_workspace->ini(prices, "all_bands/discount"_s).toString(), QStringLiteral("7.50"));
     QCOMPARE(m_workspace->ini(prices, "all_bands/applyVat"_s).toBool(), false);
@@ -182,7 +180,10 @@ void TestPriceAdjustment::tradeAndRetailSettings()
     QCOMPARE(m_workspace->ini(extras, "xg_Brackets/trade"_s).toBool(), true);
 
     // Retail on the extras group only: its group loses the trade values, the product's stay.
-    QVERIFY(applyRetail(m_workspace->products(), { targets.at(1) }).isEmpty());
+    PricingModeChange retail;
+    retail.trade = false;
+    retail.markup = 999;
+    QVERIFY(applyPricingMode(m_workspace->products(), { targets.at(1) }, retail).isEmpty());
     QCOMPARE(m_workspace->ini(extras, "xg_Brackets/trade"_s).toBool(), false);
     for (const char *key : { "xg_Brackets/markup", "xg_Brackets/discount", "xg_Brackets/applyVat" })
         QVERIFY2(!m_workspace->ini(extras, QLatin1String(key)).isValid(), key);
@@ -191,7 +192,8 @@ void TestPriceAdjustment::tradeAndRetailSettings()
     QCOMPARE(m_workspace->ini(prices, "all_bands/discount"_s).toString(), QStringLiteral("7.50"));
 
     // A settings path leading out of the catalogue is refused and reported.
-    const QStringList failed = applyRetail(m_workspace->products(), { { "Products/../account.ini"_s, "all_bands"_s } });
+    const QStringList failed
+        = applyPricingMode(m_workspace->products(), { { "Products/../account.ini"_s, "all_bands"_s } }, retail);
     QCOMPARE(failed.size(), 1);
     QVERIFY(
         !QSettings(m_workspace->accountFolder() + "account.ini"_s, QSettings::IniFormat).contains("all_bands/trade"_s));
