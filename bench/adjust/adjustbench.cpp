@@ -6,8 +6,11 @@
 // Prints one figure per line, "name value":
 //   files               price tables changed per run
 //   adjust_ms           the price change over every file
+//   adjust_plan_ms      of which reading and computing (the fastest run's)
 //   rewrite_ms          reading and writing every file once
 //   adjust_vs_rewrite   adjust_ms / rewrite_ms (goal: at most 1.5)
+//   adjust_cpu_vs_rewrite  the same for the processor time of the fastest runs (what other work
+//                       on the machine and its disk disturbs less: waits for the disk not counted)
 //   adjust_changed_all  1 when every file was changed by every run
 // Runs in a temporary folder of its own.
 #include "pricing/priceadjustment.h"
@@ -21,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -80,32 +84,49 @@ int main(int argc, char *argv[])
 
     double bestAdjust = std::numeric_limits<double>::max();
     double bestRewrite = std::numeric_limits<double>::max();
+    double planOfBest = 0;
+    double cpuAdjust = 0;
+    double cpuRewrite = 1;
     bool changedAll = true;
     for (int round = 0; round < runs; ++round) {
         QElapsedTimer timer;
         timer.start();
+        std::clock_t cpu = std::clock();
         QStringList chosen;
         chosen.reserve(items.size());
+        CataloguePaths::Resolver catalogue(productFolder);
         for (const QString &item : qAsConst(items))
-            chosen << CataloguePaths::toAbsolute(productFolder, item);
+            chosen << catalogue.toAbsolute(item);
         const PriceAdjustment::Plan plan = PriceAdjustment::planPercentChange(chosen, change);
+        const double planned = timer.nsecsElapsed() / 1e6;
         const PriceAdjustment::ApplyResult result = PriceAdjustment::applyPlan(plan.changes);
-        bestAdjust = qMin(bestAdjust, timer.nsecsElapsed() / 1e6);
+        const double adjusted = timer.nsecsElapsed() / 1e6;
+        if (adjusted < bestAdjust) {
+            bestAdjust = adjusted;
+            planOfBest = planned;
+            cpuAdjust = double(std::clock() - cpu);
+        }
         changedAll = changedAll && result.ok && plan.changes.size() == files.size();
 
         timer.restart();
+        cpu = std::clock();
         for (const QString &path : qAsConst(files)) {
             CsvFile table(path);
             if (!table.save())
                 return 1;
         }
-        bestRewrite = qMin(bestRewrite, timer.nsecsElapsed() / 1e6);
+        if (timer.nsecsElapsed() / 1e6 < bestRewrite) {
+            bestRewrite = timer.nsecsElapsed() / 1e6;
+            cpuRewrite = double(std::clock() - cpu);
+        }
     }
 
     print("files", files.size());
     print("adjust_ms", bestAdjust);
+    print("adjust_plan_ms", planOfBest);
     print("rewrite_ms", bestRewrite);
     print("adjust_vs_rewrite", bestAdjust / bestRewrite);
+    print("adjust_cpu_vs_rewrite", cpuAdjust / cpuRewrite);
     print("adjust_changed_all", changedAll ? 1 : 0);
     return 0;
 }

@@ -250,9 +250,10 @@ void DlgPriceAdjuster::changeBasePrices(const QStringList &items)
     {
         const WaitCursor wait;
         QStringList files;
+        CataloguePaths::Resolver catalogue(m_productFolder);
         for (const QString &item : items) {
             QString reason;
-            const QString file = CataloguePaths::toAbsolute(m_productFolder, item, &reason);
+            const QString file = catalogue.toAbsolute(item, &reason);
             if (file.isEmpty())
                 qWarning().noquote() << "priceAdjuster: skipped" << reason;
             else

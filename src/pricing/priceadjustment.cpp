@@ -169,9 +169,10 @@ QStringList applyPricingMode(
     const QString &productFolder, const QList<SettingsTarget> &targets, const PricingModeChange &change)
 {
     QStringList failed;
+    CataloguePaths::Resolver catalogue(productFolder);
     for (const SettingsTarget &target : targets) {
         QString reason;
-        const QString file = CataloguePaths::toAbsolute(productFolder, target.settingsFile, &reason);
+        const QString file = catalogue.toAbsolute(target.settingsFile, &reason);
         if (file.isEmpty()) {
             failed << target.settingsFile + QStringLiteral(": ") + reason;
             continue;
