@@ -7,12 +7,13 @@
 #include "storage/csvfile.h"
 #include "storage/pricegridfile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTextCodec>
 
 #include <functional>
@@ -102,15 +103,24 @@ bool readWhole(const QString &path, QByteArray *bytes)
     return file.error() == QFileDevice::NoError && bytes->size() == size;
 }
 
-QString stagingName(const QString &target)
+// Whether the disk holding the files has room for every new file beside its old one (a file is
+// replaced by writing the new one completely first), with a block to spare for each.
+bool roomFor(const QList<FileChange> &changes, QString *errorText)
 {
-    const QFileInfo info(target);
-    for (;;) {
-        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".adjust-")
-            + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part");
-        if (!QFileInfo::exists(name))
-            return name;
-    }
+    if (changes.isEmpty())
+        return true;
+    const QStorageInfo disk(QFileInfo(changes.first().path).absolutePath());
+    if (!disk.isValid() || disk.bytesAvailable() < 0)
+        return true; // unknown: the writes will tell
+    qint64 needed = 0;
+    for (const FileChange &change : changes)
+        needed += change.after.size() + qMax(4096, disk.blockSize());
+    if (disk.bytesAvailable() >= needed)
+        return true;
+    *errorText = QCoreApplication::translate("PriceAdjustment", "Not enough disk space (%1 KB needed, %2 KB free)")
+                     .arg(needed / 1024)
+                     .arg(disk.bytesAvailable() / 1024);
+    return false;
 }
 
 } // namespace
@@ -271,8 +281,6 @@ Plan planPercentChange(const QStringList &files, const PercentChange &change)
 ApplyResult applyPlan(const QList<FileChange> &changes)
 {
     ApplyResult result;
-    QStringList staged;
-    staged.reserve(changes.size());
     auto fail = [&](const QString &file, const QString &error, int code) {
         result.ok = false;
         result.failedFile = file;
@@ -281,30 +289,18 @@ ApplyResult applyPlan(const QList<FileChange> &changes)
         qWarning().noquote() << "Failed to open" << file << error;
     };
 
-    // Every new file is written completely beside its old one before any old file is replaced,
-    // so running out of space changes nothing.
-    for (const FileChange &change : changes) {
-        const QString name = stagingName(change.path);
-        QString error;
-        if (!Utils::writeFileAtomic(name, change.after, &error)) {
+    // A disk without room for the change is found out before any file is touched.
+    QString error;
+    int replaced = 0;
+    if (!roomFor(changes, &error))
+        fail(changes.first().path, error, int(QFileDevice::ResourceError));
+    for (; result.ok && replaced < changes.size(); ++replaced) {
+        const FileChange &change = changes.at(replaced);
+        if (!Utils::writeFileAtomic(change.path, change.after, &error)) {
             fail(change.path, error, int(QFileDevice::WriteError));
             break;
         }
-        staged << name;
     }
-
-    int replaced = 0;
-    if (result.ok) {
-        for (; replaced < changes.size(); ++replaced) {
-            QString error;
-            if (!Utils::renameOver(staged.at(replaced), changes.at(replaced).path, &error)) {
-                fail(changes.at(replaced).path, error, int(QFileDevice::RenameError));
-                break;
-            }
-        }
-    }
-    for (int i = replaced; i < staged.size(); ++i)
-        QFile::remove(staged.at(i));
     if (result.ok)
         return result;
 
@@ -312,7 +308,6 @@ ApplyResult applyPlan(const QList<FileChange> &changes)
     // content back.
     for (int i = 0; i < replaced; ++i) {
         const FileChange &change = changes.at(i);
-        QString error;
         if (Utils::writeFileAtomic(change.path, change.before, &error)) {
             result.restored << change.path;
         } else {

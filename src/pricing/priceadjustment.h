@@ -14,8 +14,8 @@
 //  - changing the base prices of chosen price grids and extras groups by a percentage, with
 //    optional rounding above a minimum (an annual price increase).
 // Base price changes are computed for every file first and then written, each file replaced
-// whole; a failed write puts back the files already replaced, so a catalogue is changed
-// completely or not at all.
+// whole; a disk without room for them is found out first, and a failed write puts back the files
+// already replaced, so a catalogue is changed completely or not at all.
 //
 // Paths of the choosable items are catalogue paths (CataloguePaths): "Products/<product>/...".
 namespace PriceAdjustment {
@@ -121,9 +121,9 @@ struct ApplyResult
     QStringList unchanged; // never replaced
 };
 
-// Writes every new file beside its old one first, then moves each over its old file. When a
-// write or a move fails, nothing more is replaced and the files already replaced are put back
-// with their old content.
+// Checks that the disk has room for every new file, then replaces each file whole (its new
+// content written completely, then moved over the old one). When a file cannot be written,
+// nothing more is replaced and the files already replaced are put back with their old content.
 ApplyResult applyPlan(const QList<FileChange> &changes);
 
 } // namespace PriceAdjustment

@@ -30,11 +30,11 @@ class TestPriceAdjustment : public QObject
 
 private:
     std::unique_ptr<CatalogueWorkspace> m_workspace;
-    // Files left behind by an interrupted change.
-    QStringList partFiles() const
+    // Everything in the prices folder, hidden files too: nothing may be left behind.
+    QStringList pricesFolder() const
     {
         return QDir(m_workspace->products() + QStringLiteral("P/Prices"))
-            .entryList({ QStringLiteral("*.part") }, QDir::Hidden | QDir::Files);
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
 private slots:
@@ -49,7 +49,7 @@ private slots:
     void treePaths();
     void tradeAndRetailSettings();
     void planLeavesUnreadableFiles();
-    void failedStagingChangesNothing();
+    void firstFailureChangesNothing();
     void failedReplacePutsBack();
 };
 
@@ -219,27 +219,27 @@ void TestPriceAdjustment::planLeavesUnreadableFiles()
     QCOMPARE(m_workspace->readFile(grid), QByteArray(",500\n1000,100\n"));
 }
 
-void TestPriceAdjustment::failedStagingChangesNothing()
+void TestPriceAdjustment::firstFailureChangesNothing()
 {
     const QString a = m_workspace->write("P/Prices/A.csv"_s, ",500\n1000,100\n");
-    QList<FileChange> changes { { a, ",500\n1000,100\n", ",500\n1000,103.00\n" },
-        { m_workspace->products() + "Gone/Prices/B.csv"_s, "old", "new" } };
+    QList<FileChange> changes { { m_workspace->products() + "Gone/Prices/B.csv"_s, "old", "new" },
+        { a, ",500\n1000,100\n", ",500\n1000,103.00\n" } };
     const ApplyResult result = applyPlan(changes);
     QVERIFY(!result.ok);
-    QCOMPARE(result.failedFile, changes.at(1).path);
+    QCOMPARE(result.failedFile, changes.at(0).path);
     QVERIFY(!result.errorText.isEmpty());
     QVERIFY(result.restored.isEmpty());
     QVERIFY(result.stillChanged.isEmpty());
-    QCOMPARE(result.unchanged, QStringList({ a, changes.at(1).path }));
+    QCOMPARE(result.unchanged, QStringList({ changes.at(0).path, a }));
     QCOMPARE(m_workspace->readFile(a), QByteArray(",500\n1000,100\n"));
-    QVERIFY(partFiles().isEmpty());
+    QCOMPARE(pricesFolder(), QStringList { "A.csv"_s });
 }
 
 void TestPriceAdjustment::failedReplacePutsBack()
 {
     const QString a = m_workspace->write("P/Prices/A.csv"_s, ",500\n1000,100\n");
     const QString b = m_workspace->write("P/Prices/B.csv"_s, ",500\n1000,200\n");
-    // A folder in place of the third file: its new content is written, but cannot replace it.
+    // A folder in place of the third file: it cannot be replaced.
     const QString c = m_workspace->products() + "P/Prices/C.csv"_s;
     m_workspace->write("P/Prices/C.csv/inside.txt"_s, "x");
     const QString d = m_workspace->write("P/Prices/D.csv"_s, ",500\n1000,400\n");
@@ -253,7 +253,7 @@ void TestPriceAdjustment::failedReplacePutsBack()
     QCOMPARE(m_workspace->readFile(a), QByteArray(",500\n1000,100\n"));
     QCOMPARE(m_workspace->readFile(b), QByteArray(",500\n1000,200\n"));
     QCOMPARE(m_workspace->readFile(d), QByteArray(",500\n1000,400\n"));
-    QVERIFY(partFiles().isEmpty());
+    QCOMPARE(pricesFolder(), QStringList({ "A.csv"_s, "B.csv"_s, "C.csv"_s, "D.csv"_s }));
 
     // Without a failure every file is replaced.
     QVERIFY(applyPlan({ { a, "", "A new" }, { b, "", "B new" } }).ok);
