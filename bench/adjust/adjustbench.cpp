@@ -2,12 +2,16 @@
 // of 2,000 products with 5 price bands of 20 x 20 each, done the way the adjuster's Apply does it
 // (the chosen catalogue paths mapped to files, every new file computed, then all written), and in
 // the same run the time to read and write the same files once through the program's CSV reader
-// and atomic writer. The two take turns, round after round, and the fastest of each counts.
+// and atomic writer. The two take turns, round after round, each going first in every other
+// round, and the fastest of each counts.
 // Prints one figure per line, "name value":
 //   files               price tables changed per run
 //   adjust_ms           the price change over every file
+//   adjust_plan_ms      of which reading and computing (the fastest run's)
 //   rewrite_ms          reading and writing every file once
 //   adjust_vs_rewrite   adjust_ms / rewrite_ms (goal: at most 1.5)
+//   adjust_cpu_vs_rewrite  the same for the processor time of the fastest runs (what other work
+//                       on the machine and its disk disturbs less: waits for the disk not counted)
 //   adjust_changed_all  1 when every file was changed by every run
 // Runs in a temporary folder of its own.
 #include "pricing/priceadjustment.h"
@@ -21,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -55,7 +60,7 @@ int main(int argc, char *argv[])
         return 1;
     const int products
         = qEnvironmentVariableIsSet("ULVO_BENCH_PRODUCTS") ? qEnvironmentVariableIntValue("ULVO_BENCH_PRODUCTS") : 2000;
-    const int runs = qEnvironmentVariableIsSet("ULVO_BENCH_RUNS") ? qEnvironmentVariableIntValue("ULVO_BENCH_RUNS") : 3;
+    const int runs = qEnvironmentVariableIsSet("ULVO_BENCH_RUNS") ? qEnvironmentVariableIntValue("ULVO_BENCH_RUNS") : 4;
 
     const QString productFolder = work.path() + QStringLiteral("/Products/");
     QStringList items;
@@ -80,32 +85,65 @@ int main(int argc, char *argv[])
 
     double bestAdjust = std::numeric_limits<double>::max();
     double bestRewrite = std::numeric_limits<double>::max();
+    double planOfBest = 0;
+    double cpuAdjust = 0;
+    double cpuRewrite = 1;
     bool changedAll = true;
     for (int round = 0; round < runs; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        QStringList chosen;
-        chosen.reserve(items.size());
-        for (const QString &item : qAsConst(items))
-            chosen << CataloguePaths::toAbsolute(productFolder, item);
-        const PriceAdjustment::Plan plan = PriceAdjustment::planPercentChange(chosen, change);
-        const PriceAdjustment::ApplyResult result = PriceAdjustment::applyPlan(plan.changes);
-        bestAdjust = qMin(bestAdjust, timer.nsecsElapsed() / 1e6);
-        changedAll = changedAll && result.ok && plan.changes.size() == files.size();
-
-        timer.restart();
-        for (const QString &path : qAsConst(files)) {
-            CsvFile table(path);
-            if (!table.save())
+        // Whichever goes first in a round pays for what the round before left to the disk, so
+        // the two take turns going first.
+        const auto adjust = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const std::clock_t cpu = std::clock();
+            QStringList chosen;
+            chosen.reserve(items.size());
+            CataloguePaths::Resolver catalogue(productFolder);
+            for (const QString &item : qAsConst(items))
+                chosen << catalogue.toAbsolute(item);
+            const PriceAdjustment::Plan plan = PriceAdjustment::planPercentChange(chosen, change);
+            const double planned = timer.nsecsElapsed() / 1e6;
+            const PriceAdjustment::ApplyResult result = PriceAdjustment::applyPlan(plan.changes);
+            const double adjusted = timer.nsecsElapsed() / 1e6;
+            if (adjusted < bestAdjust) {
+                bestAdjust = adjusted;
+                planOfBest = planned;
+                cpuAdjust = double(std::clock() - cpu);
+            }
+            changedAll = changedAll && result.ok && plan.changes.size() == files.size();
+        };
+        const auto rewrite = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const std::clock_t cpu = std::clock();
+            for (const QString &path : qAsConst(files)) {
+                CsvFile table(path);
+                if (!table.save())
+                    return false;
+            }
+            if (timer.nsecsElapsed() / 1e6 < bestRewrite) {
+                bestRewrite = timer.nsecsElapsed() / 1e6;
+                cpuRewrite = double(std::clock() - cpu);
+            }
+            return true;
+        };
+        if (round % 2 == 0) {
+            adjust();
+            if (!rewrite())
                 return 1;
+        } else {
+            if (!rewrite())
+                return 1;
+            adjust();
         }
-        bestRewrite = qMin(bestRewrite, timer.nsecsElapsed() / 1e6);
     }
 
     print("files", files.size());
     print("adjust_ms", bestAdjust);
+    print("adjust_plan_ms", planOfBest);
     print("rewrite_ms", bestRewrite);
     print("adjust_vs_rewrite", bestAdjust / bestRewrite);
+    print("adjust_cpu_vs_rewrite", cpuAdjust / cpuRewrite);
     print("adjust_changed_all", changedAll ? 1 : 0);
     return 0;
 }

@@ -3,7 +3,7 @@
 # optimised) in a build folder of its own and runs it. Prints one figure per line ("name value");
 # see adjustbench.cpp for the list. The gate: adjust_vs_rewrite at most 1.5.
 # Environment: ULVO_BENCH_BUILD (build folder, default ../build-bench-adjust beside the
-# repository), ULVO_BENCH_RUNS (rounds, default 3; the fastest sample counts),
+# repository), ULVO_BENCH_RUNS (rounds, default 4; the fastest sample counts),
 # ULVO_BENCH_PRODUCTS (products in the catalogue, default 2000).
 set -euo pipefail
 

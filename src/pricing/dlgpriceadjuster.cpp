@@ -250,9 +250,10 @@ void DlgPriceAdjuster::changeBasePrices(const QStringList &items)
     {
         const WaitCursor wait;
         QStringList files;
+        CataloguePaths::Resolver catalogue(m_productFolder);
         for (const QString &item : items) {
             QString reason;
-            const QString file = CataloguePaths::toAbsolute(m_productFolder, item, &reason);
+            const QString file = catalogue.toAbsolute(item, &reason);
             if (file.isEmpty())
                 qWarning().noquote() << "priceAdjuster: skipped" << reason;
             else
@@ -296,17 +297,14 @@ void DlgPriceAdjuster::changePricingMode(const QStringList &items, bool trade)
     QStringList failed;
     {
         const WaitCursor wait;
-        if (trade) {
-            PriceAdjustment::TradeValues values;
-            values.setMarkup = chkMarkup->isChecked();
-            values.markup = sbMarkup->value();
-            values.setDiscount = chkDiscount->isChecked();
-            values.discount = sbDiscount->value();
-            values.applyVat = chkVAT->isChecked();
-            failed = PriceAdjustment::applyTrade(m_productFolder, targets, values);
-        } else {
-            failed = PriceAdjustment::applyRetail(m_productFolder, targets);
-        }
+        PricingModeChange change;
+        change.trade = trade;
+        if (chkMarkup->isChecked())
+            change.markup = sbMarkup->value();
+        if (chkDiscount->isChecked())
+            change.discount = sbDiscount->value();
+        change.applyVat = chkVAT->isChecked();
+        failed = PriceAdjustment::applyPricingMode(m_productFolder, targets, change);
     }
     if (failed.size() < targets.size())
         emit adjusted();

@@ -1,7 +1,5 @@
 #include "pricing/priceadjustment.h"
 
-#include "app/workspace.h"
-
 #include "app/utils.h"
 #include "pricing/pricingrule.h"
 #include "storage/cataloguepaths.h"
@@ -9,13 +7,13 @@
 #include "storage/csvfile.h"
 #include "storage/pricegridfile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSettings>
+#include <QStorageInfo>
 #include <QTextCodec>
 
 #include <functional>
@@ -24,11 +22,6 @@ namespace PriceAdjustment {
 
 namespace {
 const QString kSettingsFile = QStringLiteral("setting.ini");
-const QString kAllBands = QStringLiteral("all_bands");
-const QString kTrade = QStringLiteral("trade");
-const QString kMarkup = QStringLiteral("markup");
-const QString kDiscount = QStringLiteral("discount");
-const QString kApplyVat = QStringLiteral("applyVat");
 
 QString parentOf(const QString &path)
 {
@@ -110,35 +103,26 @@ bool readWhole(const QString &path, QByteArray *bytes)
     return file.error() == QFileDevice::NoError && bytes->size() == size;
 }
 
-QString stagingName(const QString &target)
+// Whether the disk holding the files has room for every new file beside its old one (a file is
+// replaced by writing the new one completely first), with a block to spare for each.
+bool roomFor(const QList<FileChange> &changes, QString *errorText)
 {
-    const QFileInfo info(target);
-    for (;;) {
-        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".adjust-")
-            + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part");
-        if (!QFileInfo::exists(name))
-            return name;
-    }
+    if (changes.isEmpty())
+        return true;
+    const QStorageInfo disk(QFileInfo(changes.first().path).absolutePath());
+    if (!disk.isValid() || disk.bytesAvailable() < 0)
+        return true; // unknown: the writes will tell
+    qint64 needed = 0;
+    for (const FileChange &change : changes)
+        needed += change.after.size() + qMax(4096, disk.blockSize());
+    if (disk.bytesAvailable() >= needed)
+        return true;
+    *errorText = QCoreApplication::translate("PriceAdjustment", "Not enough disk space (%1 KB needed, %2 KB free)")
+                     .arg(needed / 1024)
+                     .arg(disk.bytesAvailable() / 1024);
+    return false;
 }
 
-QStringList writeGroups(const QString &productFolder, const QList<SettingsTarget> &targets,
-    const std::function<void(QSettings &settings, const QString &prefix)> &write)
-{
-    QStringList failed;
-    for (const SettingsTarget &target : targets) {
-        QString reason;
-        const QString file = CataloguePaths::toAbsolute(productFolder, target.settingsFile, &reason);
-        if (file.isEmpty()) {
-            failed << target.settingsFile + QStringLiteral(": ") + reason;
-            continue;
-        }
-        CatalogueIni ini(file);
-        write(ini.settings(), target.group + QLatin1Char('/'));
-        if (!ini.sync(&reason))
-            failed << file + QStringLiteral(": ") + reason;
-    }
-    return failed;
-}
 } // namespace
 
 QStringList treePaths(const QStringList &listing, Mode mode)
@@ -180,7 +164,7 @@ QList<SettingsTarget> settingsTargets(const QStringList &items)
             target.group = ExtrasPriceSettings::groupKey(QFileInfo(item).completeBaseName());
         } else if (folder.endsWith(QLatin1String("Prices"))) {
             target.settingsFile = folder + QLatin1Char('/') + kSettingsFile;
-            target.group = kAllBands;
+            target.group = PriceSettings::allBandsGroup();
         } else {
             qDebug().noquote() << "Incorrect priceDir" << folder;
             continue;
@@ -191,25 +175,24 @@ QList<SettingsTarget> settingsTargets(const QStringList &items)
     return targets;
 }
 
-QStringList applyTrade(const QString &productFolder, const QList<SettingsTarget> &targets, const TradeValues &values)
+QStringList applyPricingMode(
+    const QString &productFolder, const QList<SettingsTarget> &targets, const PricingModeChange &change)
 {
-    return writeGroups(productFolder, targets, [&values](QSettings &settings, const QString &prefix) {
-        settings.setValue(prefix + kTrade, true);
-        if (values.setMarkup)
-            settings.setValue(prefix + kMarkup, Utils::Workspace::numberText(values.markup));
-        if (values.setDiscount)
-            settings.setValue(prefix + kDiscount, Utils::Workspace::numberText(values.discount));
-        settings.setValue(prefix + kApplyVat, values.applyVat);
-    });
-}
-
-QStringList applyRetail(const QString &productFolder, const QList<SettingsTarget> &targets)
-{
-    return writeGroups(productFolder, targets, [](QSettings &settings, const QString &prefix) {
-        settings.setValue(prefix + kTrade, false);
-        for (const QString &key : { kMarkup, kDiscount, kApplyVat })
-            settings.remove(prefix + key);
-    });
+    QStringList failed;
+    CataloguePaths::Resolver catalogue(productFolder);
+    for (const SettingsTarget &target : targets) {
+        QString reason;
+        const QString file = catalogue.toAbsolute(target.settingsFile, &reason);
+        if (file.isEmpty()) {
+            failed << target.settingsFile + QStringLiteral(": ") + reason;
+            continue;
+        }
+        CatalogueIni ini(file);
+        ini.setPricingMode(target.group, change);
+        if (!ini.sync(&reason))
+            failed << file + QStringLiteral(": ") + reason;
+    }
+    return failed;
 }
 
 TableKind tableKind(const QString &path)
@@ -296,8 +279,6 @@ Plan planPercentChange(const QStringList &files, const PercentChange &change)
 ApplyResult applyPlan(const QList<FileChange> &changes)
 {
     ApplyResult result;
-    QStringList staged;
-    staged.reserve(changes.size());
     auto fail = [&](const QString &file, const QString &error, int code) {
         result.ok = false;
         result.failedFile = file;
@@ -306,30 +287,18 @@ ApplyResult applyPlan(const QList<FileChange> &changes)
         qWarning().noquote() << "Failed to open" << file << error;
     };
 
-    // Every new file is written completely beside its old one before any old file is replaced,
-    // so running out of space changes nothing.
-    for (const FileChange &change : changes) {
-        const QString name = stagingName(change.path);
-        QString error;
-        if (!Utils::Fs::saveToFile(name, change.after, &error)) {
+    // A disk without room for the change is found out before any file is touched.
+    QString error;
+    int replaced = 0;
+    if (!roomFor(changes, &error))
+        fail(changes.first().path, error, int(QFileDevice::ResourceError));
+    for (; result.ok && replaced < changes.size(); ++replaced) {
+        const FileChange &change = changes.at(replaced);
+        if (!Utils::Fs::saveToFile(change.path, change.after, &error)) {
             fail(change.path, error, int(QFileDevice::WriteError));
             break;
         }
-        staged << name;
     }
-
-    int replaced = 0;
-    if (result.ok) {
-        for (; replaced < changes.size(); ++replaced) {
-            QString error;
-            if (!Utils::Fs::renameOver(staged.at(replaced), changes.at(replaced).path, &error)) {
-                fail(changes.at(replaced).path, error, int(QFileDevice::RenameError));
-                break;
-            }
-        }
-    }
-    for (int i = replaced; i < staged.size(); ++i)
-        QFile::remove(staged.at(i));
     if (result.ok)
         return result;
 
@@ -337,7 +306,6 @@ ApplyResult applyPlan(const QList<FileChange> &changes)
     // content back.
     for (int i = 0; i < replaced; ++i) {
         const FileChange &change = changes.at(i);
-        QString error;
         if (Utils::Fs::saveToFile(change.path, change.before, &error)) {
             result.restored << change.path;
         } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/cataloguesettings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -12,8 +14,8 @@
 //  - changing the base prices of chosen price grids and extras groups by a percentage, with
 //    optional rounding above a minimum (an annual price increase).
 // Base price changes are computed for every file first and then written, each file replaced
-// whole; a failed write puts back the files already replaced, so a catalogue is changed
-// completely or not at all.
+// whole; a disk without room for them is found out first, and a failed write puts back the files
+// already replaced, so a catalogue is changed completely or not at all.
 //
 // Paths of the choosable items are catalogue paths (CataloguePaths): "Products/<product>/...".
 namespace PriceAdjustment {
@@ -54,21 +56,11 @@ struct SettingsTarget
 // for its "xg_" group. Items in any other folder are skipped (logged "Incorrect priceDir").
 QList<SettingsTarget> settingsTargets(const QStringList &items);
 
-struct TradeValues
-{
-    bool setMarkup = true; // false leaves a stored mark-up as it is
-    double markup = 100;
-    bool setDiscount = true; // false leaves a stored discount as it is
-    double discount = 0;
-    bool applyVat = true;
-};
-
-// Trade: writes "trade" = true, the mark-up and discount that are set (two decimals) and
-// "applyVat" into each group. Retail: writes "trade" = false and removes "markup", "discount"
-// and "applyVat". Catalogue paths are mapped into productFolder. Returns the settings files
-// that could not be written (with the reason after ": "); every other file was written.
-QStringList applyTrade(const QString &productFolder, const QList<SettingsTarget> &targets, const TradeValues &values);
-QStringList applyRetail(const QString &productFolder, const QList<SettingsTarget> &targets);
+// Switches every group to trade or retail pricing (PricingModeChange). Catalogue paths are mapped
+// into productFolder. Returns the settings files that could not be written (with the reason after
+// ": "); every other file was written.
+QStringList applyPricingMode(
+    const QString &productFolder, const QList<SettingsTarget> &targets, const PricingModeChange &change);
 
 // --- Base price change ---
 
@@ -129,9 +121,9 @@ struct ApplyResult
     QStringList unchanged; // never replaced
 };
 
-// Writes every new file beside its old one first, then moves each over its old file. When a
-// write or a move fails, nothing more is replaced and the files already replaced are put back
-// with their old content.
+// Checks that the disk has room for every new file, then replaces each file whole (its new
+// content written completely, then moved over the old one). When a file cannot be written,
+// nothing more is replaced and the files already replaced are put back with their old content.
 ApplyResult applyPlan(const QList<FileChange> &changes);
 
 } // namespace PriceAdjustment

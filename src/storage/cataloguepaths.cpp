@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -21,22 +22,6 @@ void sortIgnoringCase(QStringList &paths)
         [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
 }
 
-// The real location of a path as far as it exists: the deepest existing folder above it (or the
-// path itself) with symbolic links resolved, followed by the steps that do not exist yet.
-QString realLocation(const QString &path)
-{
-    QString existing = QDir::cleanPath(path);
-    QString rest;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        const int slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            return QString();
-        rest = existing.mid(slash) + rest;
-        existing.truncate(slash);
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    return canonical.isEmpty() ? QString() : canonical + rest;
-}
 } // namespace
 
 namespace CataloguePaths {
@@ -76,12 +61,49 @@ QStringList steps(const QString &path)
 
 QString toAbsolute(const QString &productFolder, const QString &path, QString *errorText)
 {
+    return Resolver(productFolder).toAbsolute(path, errorText);
+}
+
+Resolver::Resolver(const QString &productFolder)
+    : m_base(
+        productFolder.isEmpty() ? QString() : Utils::Fs::withTrailingSlash(QDir::fromNativeSeparators(productFolder)))
+{
+    m_realBase = m_base.isEmpty() ? QString() : realLocation(m_base);
+}
+
+QString Resolver::realFolder(const QString &folder)
+{
+    const auto it = m_realFolders.constFind(folder);
+    if (it != m_realFolders.cend())
+        return *it;
+    const QString real = realLocation(folder);
+    m_realFolders.insert(folder, real);
+    return real;
+}
+
+QString Resolver::realLocation(const QString &path)
+{
+    QString existing = QDir::cleanPath(path);
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QString();
+        rest = existing.mid(slash) + rest;
+        existing.truncate(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return canonical.isEmpty() ? QString() : canonical + rest;
+}
+
+QString Resolver::toAbsolute(const QString &path, QString *errorText)
+{
     auto refuse = [&](const QString &reason) {
         if (errorText)
             *errorText = reason;
         return QString();
     };
-    if (productFolder.isEmpty())
+    if (m_base.isEmpty())
         return refuse(tr("No catalogue folder"));
     QStringList parts = path.split(QLatin1Char('/'));
     if (!parts.isEmpty() && parts.last().isEmpty())
@@ -94,16 +116,22 @@ QString toAbsolute(const QString &productFolder, const QString &path, QString *e
             || step.contains(QLatin1Char('\\')) || step.contains(QLatin1Char(':')))
             return refuse(tr("%1 is not a path in the catalogue").arg(path));
     }
-    const QString base = Utils::Fs::withTrailingSlash(QDir::fromNativeSeparators(productFolder));
-    QString absolute = base + parts.join(QLatin1Char('/'));
+    QString absolute = m_base + parts.join(QLatin1Char('/'));
+
+    // A file that is no symbolic link lies where its folder really lies.
+    const QFileInfo info(absolute);
+    QString real;
+    if (!parts.isEmpty() && info.isFile() && !info.isSymLink()) {
+        const QString folder = realFolder(info.absolutePath());
+        real = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+    } else {
+        real = realLocation(absolute);
+    }
+    if (m_realBase.isEmpty() || real.isEmpty()
+        || (real != m_realBase && !real.startsWith(Utils::Fs::withTrailingSlash(m_realBase))))
+        return refuse(tr("%1 lies outside the catalogue").arg(path));
     if (path.endsWith(QLatin1Char('/')) && !parts.isEmpty())
         absolute += QLatin1Char('/');
-
-    const QString realBase = realLocation(base);
-    const QString real = realLocation(absolute);
-    if (realBase.isEmpty() || real.isEmpty()
-        || (real != realBase && !real.startsWith(Utils::Fs::withTrailingSlash(realBase))))
-        return refuse(tr("%1 lies outside the catalogue").arg(path));
     return absolute;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,5 +29,24 @@ QStringList steps(const QString &path);
 // letter, or leads (symbolic links followed, as far as the path exists) outside the product
 // folder.
 QString toAbsolute(const QString &productFolder, const QString &path, QString *errorText = nullptr);
+
+// The same for many paths of one catalogue in one operation: the real location of every folder is
+// found once (a catalogue changes nothing about its folders while the operation runs).
+class Resolver
+{
+public:
+    explicit Resolver(const QString &productFolder);
+    QString toAbsolute(const QString &path, QString *errorText = nullptr);
+
+private:
+    // The real location of a path as far as it exists: the deepest existing entry of it with
+    // symbolic links resolved, followed by the steps that do not exist yet.
+    static QString realLocation(const QString &path);
+    QString realFolder(const QString &folder);
+
+    QString m_base;
+    QString m_realBase;
+    QHash<QString, QString> m_realFolders;
+};
 
 } // namespace CataloguePaths

@@ -132,6 +132,23 @@ quint64 CatalogueIni::changeCount()
     return changeCounter();
 }
 
+void CatalogueIni::setPricingMode(const QString &group, const PricingModeChange &change)
+{
+    const QString prefix = group + QLatin1Char('/');
+    m_settings->setValue(prefix + kTrade, change.trade);
+    if (change.trade) {
+        if (change.markup)
+            m_settings->setValue(prefix + kMarkup, Utils::Workspace::numberText(*change.markup));
+        if (change.discount)
+            m_settings->setValue(prefix + kDiscount, Utils::Workspace::numberText(*change.discount));
+        m_settings->setValue(prefix + kApplyVat, change.applyVat);
+    } else {
+        for (const QString &key : { kMarkup, kDiscount, kApplyVat })
+            m_settings->remove(prefix + key);
+    }
+    changed();
+}
+
 bool CatalogueIni::sync(QString *errorText)
 {
     m_settings->sync();
@@ -187,6 +204,11 @@ void CatalogueIni::changed()
 PriceSettings::PriceSettings(const QString &fileName)
     : CatalogueIni(fileName)
 { }
+
+QString PriceSettings::allBandsGroup()
+{
+    return kAllBands.chopped(1);
+}
 
 QString PriceSettings::bandGroup(const QString &band)
 {

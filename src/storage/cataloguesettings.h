@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -40,6 +41,18 @@ struct SectionLimits
     bool operator!=(const SectionLimits &other) const { return !(*this == other); }
 };
 
+// A pricing group ("all_bands", "xg_<group>") switched between trade and retail pricing at once
+// for many products (the price adjuster): trade sets "trade" and "applyVat" and, when given, the
+// mark-up and discount (values not given stay as stored); retail sets "trade" to false and removes
+// "markup", "discount" and "applyVat".
+struct PricingModeChange
+{
+    bool trade = true;
+    std::optional<double> markup;
+    std::optional<double> discount;
+    bool applyVat = true;
+};
+
 // Common base: one INI file of the catalogue.
 class CatalogueIni
 {
@@ -58,6 +71,9 @@ public:
 
     // Counts writes of catalogue settings in this process, so caches notice them at once.
     static quint64 changeCount();
+
+    // Switches one group of this file between trade and retail pricing.
+    void setPricingMode(const QString &group, const PricingModeChange &change);
 
 protected:
     bool boolValue(const QString &key, bool defaultValue) const;
@@ -128,6 +144,8 @@ public:
     void removeOlderSectionChanges(const QString &band);
 
     static QString bandGroup(const QString &band);
+    // The group of the values that apply to all bands: "all_bands".
+    static QString allBandsGroup();
 };
 
 // A product's "Extras/Prices/setting.ini".

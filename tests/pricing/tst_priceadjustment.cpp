@@ -30,11 +30,11 @@ class TestPriceAdjustment : public QObject
 
 private:
     std::unique_ptr<CatalogueWorkspace> m_workspace;
-    // Files left behind by an interrupted change.
-    QStringList partFiles() const
+    // Everything in the prices folder, hidden files too: nothing may be left behind.
+    QStringList pricesFolder() const
     {
         return QDir(m_workspace->products() + QStringLiteral("P/Prices"))
-            .entryList({ QStringLiteral("*.part") }, QDir::Hidden | QDir::Files);
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
 private slots:
@@ -49,7 +49,7 @@ private slots:
     void treePaths();
     void tradeAndRetailSettings();
     void planLeavesUnreadableFiles();
-    void failedStagingChangesNothing();
+    void firstFailureChangesNothing();
     void failedReplacePutsBack();
 };
 
@@ -168,12 +168,10 @@ void TestPriceAdjustment::tradeAndRetailSettings()
     QCOMPARE(targets.at(1).group, QStringLiteral("xg_Brackets"));
 
     // Trade with the mark-up box unchecked keeps the stored mark-up; both groups are written.
-    TradeValues values;
-    values.setMarkup = false;
-    values.markup = 999;
-    values.discount = 7.5;
-    values.applyVat = false;
-    QVERIFY(applyTrade(m_workspace->products(), targets, values).isEmpty());
+    PricingModeChange trade;
+    trade.discount = 7.5;
+    trade.applyVat = false;
+    QVERIFY(applyPricingMode(m_workspace->products(), targets, trade).isEmpty());
     QCOMPARE(m_workspace->ini(prices, "all_bands/markup"_s).toString(), QStringLiteral("80.00"));
     QCOMPARE(m_workspace->ini(prices, "all_bands/discount"_s).toString(), QStringLiteral("7.50"));
     QCOMPARE(m_workspace->ini(prices, "all_bands/applyVat"_s).toBool(), false);
@@ -182,7 +180,10 @@ void TestPriceAdjustment::tradeAndRetailSettings()
     QCOMPARE(m_workspace->ini(extras, "xg_Brackets/trade"_s).toBool(), true);
 
     // Retail on the extras group only: its group loses the trade values, the product's stay.
-    QVERIFY(applyRetail(m_workspace->products(), { targets.at(1) }).isEmpty());
+    PricingModeChange retail;
+    retail.trade = false;
+    retail.markup = 999;
+    QVERIFY(applyPricingMode(m_workspace->products(), { targets.at(1) }, retail).isEmpty());
     QCOMPARE(m_workspace->ini(extras, "xg_Brackets/trade"_s).toBool(), false);
     for (const char *key : { "xg_Brackets/markup", "xg_Brackets/discount", "xg_Brackets/applyVat" })
         QVERIFY2(!m_workspace->ini(extras, QLatin1String(key)).isValid(), key);
@@ -191,7 +192,8 @@ void TestPriceAdjustment::tradeAndRetailSettings()
     QCOMPARE(m_workspace->ini(prices, "all_bands/discount"_s).toString(), QStringLiteral("7.50"));
 
     // A settings path leading out of the catalogue is refused and reported.
-    const QStringList failed = applyRetail(m_workspace->products(), { { "Products/../account.ini"_s, "all_bands"_s } });
+    const QStringList failed
+        = applyPricingMode(m_workspace->products(), { { "Products/../account.ini"_s, "all_bands"_s } }, retail);
     QCOMPARE(failed.size(), 1);
     QVERIFY(
         !QSettings(m_workspace->accountFolder() + "account.ini"_s, QSettings::IniFormat).contains("all_bands/trade"_s));
@@ -217,27 +219,27 @@ void TestPriceAdjustment::planLeavesUnreadableFiles()
     QCOMPARE(m_workspace->readFile(grid), QByteArray(",500\n1000,100\n"));
 }
 
-void TestPriceAdjustment::failedStagingChangesNothing()
+void TestPriceAdjustment::firstFailureChangesNothing()
 {
     const QString a = m_workspace->write("P/Prices/A.csv"_s, ",500\n1000,100\n");
-    QList<FileChange> changes { { a, ",500\n1000,100\n", ",500\n1000,103.00\n" },
-        { m_workspace->products() + "Gone/Prices/B.csv"_s, "old", "new" } };
+    QList<FileChange> changes { { m_workspace->products() + "Gone/Prices/B.csv"_s, "old", "new" },
+        { a, ",500\n1000,100\n", ",500\n1000,103.00\n" } };
     const ApplyResult result = applyPlan(changes);
     QVERIFY(!result.ok);
-    QCOMPARE(result.failedFile, changes.at(1).path);
+    QCOMPARE(result.failedFile, changes.at(0).path);
     QVERIFY(!result.errorText.isEmpty());
     QVERIFY(result.restored.isEmpty());
     QVERIFY(result.stillChanged.isEmpty());
-    QCOMPARE(result.unchanged, QStringList({ a, changes.at(1).path }));
+    QCOMPARE(result.unchanged, QStringList({ changes.at(0).path, a }));
     QCOMPARE(m_workspace->readFile(a), QByteArray(",500\n1000,100\n"));
-    QVERIFY(partFiles().isEmpty());
+    QCOMPARE(pricesFolder(), QStringList { "A.csv"_s });
 }
 
 void TestPriceAdjustment::failedReplacePutsBack()
 {
     const QString a = m_workspace->write("P/Prices/A.csv"_s, ",500\n1000,100\n");
     const QString b = m_workspace->write("P/Prices/B.csv"_s, ",500\n1000,200\n");
-    // A folder in place of the third file: its new content is written, but cannot replace it.
+    // A folder in place of the third file: it cannot be replaced.
     const QString c = m_workspace->products() + "P/Prices/C.csv"_s;
     m_workspace->write("P/Prices/C.csv/inside.txt"_s, "x");
     const QString d = m_workspace->write("P/Prices/D.csv"_s, ",500\n1000,400\n");
@@ -251,7 +253,7 @@ void TestPriceAdjustment::failedReplacePutsBack()
     QCOMPARE(m_workspace->readFile(a), QByteArray(",500\n1000,100\n"));
     QCOMPARE(m_workspace->readFile(b), QByteArray(",500\n1000,200\n"));
     QCOMPARE(m_workspace->readFile(d), QByteArray(",500\n1000,400\n"));
-    QVERIFY(partFiles().isEmpty());
+    QCOMPARE(pricesFolder(), QStringList({ "A.csv"_s, "B.csv"_s, "C.csv"_s, "D.csv"_s }));
 
     // Without a failure every file is replaced.
     QVERIFY(applyPlan({ { a, "", "A new" }, { b, "", "B new" } }).ok);
