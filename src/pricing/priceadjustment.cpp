@@ -231,7 +231,7 @@ QString changedExtrasTable(const QString &text, const PercentChange &change, boo
     return changeCells(text, changed, [&](int column, const QStringList &cells, QString *cell) {
         if (column == 0 || column >= headings.size() || !Pricing::isCostColumn(headings.at(column)))
             return false;
-        const QString method = cells.at(column - 1);
+        const QString &method = cells.at(column - 1);
         bool number = false;
         const double value = Pricing::numberFromText(*cell, &number);
         if (!number || value == 0 || Pricing::isPriceTableMethod(method))
