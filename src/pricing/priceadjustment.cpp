@@ -99,6 +99,9 @@ bool readWhole(const QString &path, QByteArray *bytes)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = file.size();
+    // A file far larger than any table is not read (and so left alone).
+    if (size > CsvFile::maxFileSize())
+        return false;
     *bytes = file.readAll();
     return file.error() == QFileDevice::NoError && bytes->size() == size;
 }

@@ -2,10 +2,13 @@
 
 #include "app/utils.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
+
+#include <algorithm>
 
 CsvFile::CsvFile(const QString &path, const QString &defaultHeader)
 {
@@ -24,7 +27,8 @@ bool CsvFile::open(const QString &path, const QString &defaultHeader)
     }
 
     bool ok = false;
-    const QString text = readText(m_fileName, &ok);
+    m_encoding = TextEncoding();
+    const QString text = readText(m_fileName, &ok, nullptr, &m_encoding);
     if (!ok) {
         qCritical().noquote() << QStringLiteral("Failed to open csv file: ") + m_fileName;
         return false;
@@ -189,7 +193,7 @@ bool CsvFile::save(QString *errorText, int *errorCode) const
     int code = 0;
     if (m_fileName.isEmpty())
         error = QStringLiteral("no file name");
-    else if (writeText(m_fileName, toText(platformLineEnd()), &error, &code))
+    else if (writeText(m_fileName, toText(platformLineEnd()), &error, &code, m_encoding))
         return true;
     qCritical().noquote() << "Failed to write csv file" << m_fileName << error;
     if (errorText)
@@ -288,7 +292,9 @@ QStringList CsvFile::splitLines(const QString &text)
 
 QStringList CsvFile::parseHeaderLine(const QString &line, QChar separator)
 {
-    QStringList headers = line.split(separator);
+    // Spreadsheets put headings between double quotes (","1000","1200""): read like data cells,
+    // so the quotes go and the width is the number inside them.
+    QStringList headers = parseDataLine(line, separator);
     for (QString &header : headers)
         header = header.simplified();
     return headers;
@@ -312,35 +318,99 @@ QStringList CsvFile::parseDataLine(const QString &line, QChar separator)
     return cells;
 }
 
-QString CsvFile::decode(const QByteArray &bytes)
+namespace {
+const QByteArray kUtf8("UTF-8");
+const QByteArray kWindows1252("windows-1252");
+
+bool isValidUtf8(const QByteArray &bytes)
 {
-    QTextCodec *codec = QTextCodec::codecForUtfText(bytes, QTextCodec::codecForLocale());
-    return codec->toUnicode(bytes);
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName(kUtf8)->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
-QByteArray CsvFile::encode(const QString &text)
+QTextCodec *codecOf(const TextEncoding &encoding)
 {
-    return text.toLocal8Bit();
+    QTextCodec *codec = encoding.codec.isEmpty() ? nullptr : QTextCodec::codecForName(encoding.codec);
+    return codec ? codec : QTextCodec::codecForLocale();
+}
+} // namespace
+
+QString CsvFile::decode(const QByteArray &bytes, TextEncoding *encoding)
+{
+    TextEncoding found;
+    QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr);
+    const bool byteOrderMark = codec != nullptr;
+    if (byteOrderMark) {
+        // Written back as UTF-8 without the mark: every character is kept and reads back the same.
+        found.codec = kUtf8;
+    } else if (isValidUtf8(bytes)) {
+        // Plain ASCII is valid UTF-8 too: such a file is written back in the local encoding, as
+        // before.
+        const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+        if (!ascii)
+            found.codec = kUtf8;
+        codec = QTextCodec::codecForName(kUtf8);
+    } else {
+        found.codec = kWindows1252;
+        codec = QTextCodec::codecForName(kWindows1252);
+    }
+    if (!codec)
+        codec = QTextCodec::codecForLocale();
+    if (encoding)
+        *encoding = found;
+    QTextCodec::ConverterState state(byteOrderMark ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
+    QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (byteOrderMark && text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
 }
 
-QString CsvFile::readText(const QString &path, bool *ok, QString *errorText)
+QByteArray CsvFile::encode(const QString &text, const TextEncoding &encoding)
+{
+    QTextCodec *codec = codecOf(encoding);
+    // A character the file's encoding cannot hold (typed into a Windows-1252 file) is never
+    // replaced: the file is written as UTF-8, which holds everything and reads back the same.
+    if (!codec->canEncode(text))
+        codec = QTextCodec::codecForName(kUtf8);
+    QTextEncoder encoder(codec, QTextCodec::IgnoreHeader);
+    return encoder.fromUnicode(text);
+}
+
+qint64 CsvFile::maxFileSize()
+{
+    return qint64(8) * 1024 * 1024;
+}
+
+QString CsvFile::readText(const QString &path, bool *ok, QString *errorText, TextEncoding *encoding)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto fail = [ok, errorText](const QString &reason) {
         if (ok)
             *ok = false;
         if (errorText)
-            *errorText = file.errorString();
+            *errorText = reason;
         return QString();
-    }
-    const QByteArray bytes = file.readAll();
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    // Only what a table can reasonably hold is read: a larger file is refused before any of it
+    // is loaded (a file that grows while being read is cut at the limit and refused too).
+    if (file.size() > maxFileSize())
+        return fail(QCoreApplication::translate("CsvFile", "the file is larger than %1 MB, too large for a table")
+                        .arg(maxFileSize() / (1024 * 1024)));
+    const QByteArray bytes = file.read(maxFileSize() + 1);
     file.close();
+    if (bytes.size() > maxFileSize())
+        return fail(QCoreApplication::translate("CsvFile", "the file is larger than %1 MB, too large for a table")
+                        .arg(maxFileSize() / (1024 * 1024)));
     if (ok)
         *ok = true;
-    return decode(bytes);
+    return decode(bytes, encoding);
 }
 
-bool CsvFile::writeText(const QString &path, const QString &text, QString *errorText, int *errorCode)
+bool CsvFile::writeText(
+    const QString &path, const QString &text, QString *errorText, int *errorCode, const TextEncoding &encoding)
 {
-    return Utils::Fs::saveToFile(path, encode(text), errorText, errorCode);
+    return Utils::Fs::saveToFile(path, encode(text, encoding), errorText, errorCode);
 }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class QByteArray;
+#include <QByteArray>
 
 // CsvFile: one catalogue table in memory (a heading row and data rows of text cells) and the
 // single CSV dialect every table file and every pasted block of the program is read and written
@@ -15,13 +15,28 @@ class QByteArray;
 //    quoting is on a comma belongs to the cell; data cells are otherwise taken exactly;
 //  - CR and LF both end a line and empty lines are skipped, so no cell ever holds a line break;
 //  - short rows are padded to the heading count, long rows keep every cell;
-//  - files are in the local 8-bit encoding; a Unicode byte-order mark on read selects Unicode;
+//  - a file is read as Unicode when a byte-order mark says so, else as UTF-8 when its bytes
+//    are valid UTF-8, else as Windows-1252 (files written on a Windows PC in its 8-bit code
+//    page); it is written back in the encoding it was read in (Unicode files as UTF-8, no
+//    byte-order mark), new files in the local 8-bit encoding;
+//  - a heading or cell between double quotes (as spreadsheets write them) reads without them;
 //  - on write a cell holding a comma is put between double quotes, nothing else is quoted.
+// Files larger than maxFileSize() are refused, so a stray huge file cannot exhaust memory.
 // Because the dialect has no escape for a double quote and no way to hold a line break, values
 // entering a table (setRow, replaceAll, insertColumn) and every line written are made storable:
 // a double quote becomes two apostrophes, a line break a space, and a comma in a heading a
 // space. Reading never produces such characters, so a table read from a file is never altered.
 // Files are written whole or not at all (temporary file renamed over the old one).
+// The encoding a table file was read in, so that it is written back in the same one (never with
+// a byte-order mark). The default is the form of new files: the local 8-bit encoding.
+struct TextEncoding
+{
+    QByteArray codec; // empty: the local 8-bit encoding
+
+    bool operator==(const TextEncoding &other) const { return codec == other.codec; }
+    bool operator!=(const TextEncoding &other) const { return !(*this == other); }
+};
+
 class CsvFile
 {
 public:
@@ -103,22 +118,29 @@ public:
     // The cells of a data line (quote handling as described above).
     static QStringList parseDataLine(const QString &line, QChar separator = QLatin1Char(','));
 
-    // File text: decoding (Unicode when a byte-order mark says so, else the local 8-bit
-    // encoding) and encoding (local 8-bit, no byte-order mark).
-    static QString decode(const QByteArray &bytes);
-    static QByteArray encode(const QString &text);
-    // Reads a whole file as text; ok is false when it cannot be opened.
-    static QString readText(const QString &path, bool *ok = nullptr, QString *errorText = nullptr);
-    // Writes text to a file in the file encoding, whole or not at all (Utils::Fs::saveToFile: the
-    // text goes to a temporary file that replaces the old file only when complete). On failure
-    // the reason and the file error number are handed out.
-    static bool writeText(
-        const QString &path, const QString &text, QString *errorText = nullptr, int *errorCode = nullptr);
+    // File text: decoding (Unicode when a byte-order mark says so, else UTF-8 when the bytes
+    // are valid UTF-8, else Windows-1252; encoding gets what was chosen) and encoding (in the
+    // given encoding; text that encoding cannot hold is written as UTF-8 instead, so no
+    // character is ever replaced).
+    static QString decode(const QByteArray &bytes, TextEncoding *encoding = nullptr);
+    static QByteArray encode(const QString &text, const TextEncoding &encoding = TextEncoding());
+    // The largest table file read: 8 MiB, far beyond any real price grid or range table.
+    static qint64 maxFileSize();
+    // Reads a whole file as text; ok is false when it cannot be opened or is larger than
+    // maxFileSize() (errorText then says so and nothing is read).
+    static QString readText(
+        const QString &path, bool *ok = nullptr, QString *errorText = nullptr, TextEncoding *encoding = nullptr);
+    // Writes text to a file in the given encoding, whole or not at all (Utils::Fs::saveToFile:
+    // the text goes to a temporary file that replaces the old file only when complete). On
+    // failure the reason and the file error number are handed out.
+    static bool writeText(const QString &path, const QString &text, QString *errorText = nullptr,
+        int *errorCode = nullptr, const TextEncoding &encoding = TextEncoding());
 
 private:
     void parse(const QString &text, QChar separator);
 
     QString m_fileName;
+    TextEncoding m_encoding;
     QStringList m_headers;
     QList<QStringList> m_rows;
 };

@@ -341,12 +341,20 @@ void CsvTableModel::newStructureRevision()
 QString CsvTableModel::readTableFile(const QString &path, bool *ok, QString *errorText)
 {
     m_fileName = path;
-    return CsvFile::readText(path, ok, errorText);
+    m_encoding = TextEncoding();
+    m_loadError.clear();
+    bool read = false;
+    const QString text = CsvFile::readText(path, &read, &m_loadError, &m_encoding);
+    if (ok)
+        *ok = read;
+    if (errorText)
+        *errorText = m_loadError;
+    return text;
 }
 
 bool CsvTableModel::saveFile(const QString &path, QString *errorText, int *errorCode) const
 {
-    return CsvFile::writeText(path, toCsv(true), errorText, errorCode);
+    return CsvFile::writeText(path, toCsv(true), errorText, errorCode, m_encoding);
 }
 
 QString CsvTableModel::formatTextTable(WrittenCells cells, const CellText &cellText) const

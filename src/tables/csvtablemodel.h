@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/csvfile.h"
 #include "storage/pricingparameters.h"
 
 #include <QAbstractTableModel>
@@ -102,6 +103,8 @@ public:
 
     // Set by the last parse when a price cell was not a number; empty otherwise.
     QString loadWarningText() const { return loadWarning; }
+    // Why the last table file could not be read (empty when it was read, or was only empty).
+    QString loadErrorText() const { return m_loadError; }
     const QStringList &columnHeadings() const { return horizontalHeaders; }
     const QStringList &rowHeadings() const { return verticalHeaders; }
 
@@ -116,12 +119,16 @@ public:
     bool restoreCellValue(int row, int column, const QVariant &value);
 
     // Writes toCsv(true) to a file as a whole (Utils::Fs::saveToFile: the old file stays whole when
-    // writing fails); on failure the reason and the file error number are handed out.
+    // writing fails), in the encoding the table was read in; on failure the reason and the file
+    // error number are handed out.
     bool saveFile(const QString &path, QString *errorText = nullptr, int *errorCode = nullptr) const;
 
     // The file the table was loaded from (empty when it was not loaded from a file).
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &path) { m_fileName = path; }
+    // The encoding the table file was read in (the default for a table not read from a file).
+    const TextEncoding &fileEncoding() const { return m_encoding; }
+    void setFileEncoding(const TextEncoding &encoding) { m_encoding = encoding; }
 
     // Changes whenever rows or columns are added, removed or replaced; never repeats a value.
     quint64 structureRevision() const { return m_revision; }
@@ -163,6 +170,8 @@ private:
     bool parsePriceGrid(const QString &csv, QChar separator);
 
     QString m_fileName;
+    TextEncoding m_encoding;
+    QString m_loadError;
     quint64 m_revision = 0;
     ParseMode m_mode = TextTable;
 };

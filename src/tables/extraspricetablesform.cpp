@@ -280,7 +280,7 @@ bool ExtrasPriceTablesForm::savePriceTable()
         return true;
     QString reason;
     int code = 0;
-    if (!CsvFile::writeText(m_shownFile, m_model->toCsv(true), &reason, &code)) {
+    if (!CsvFile::writeText(m_shownFile, m_model->toCsv(true), &reason, &code, m_model->fileEncoding())) {
         qCritical().noquote() << "Failed to save extras price table" << m_shownFile << reason;
         m_saveFailures.report(this, m_shownFile, Utils::Fs::writeFailedText(m_shownFile, reason, code));
         return false;

@@ -61,6 +61,9 @@ private slots:
     void lookups();
     void rowAndColumnEdits();
     void saveFailureReported();
+    void eightBitFileKeepsItsEncoding_data();
+    void eightBitFileKeepsItsEncoding();
+    void hugeFileRefused();
 };
 
 void TestCsvFile::parse_data()
@@ -79,8 +82,10 @@ void TestCsvFile::parse_data()
     QTest::newRow("long row kept") << QStringLiteral("a,b\n1,2,3,4") << ab << R({ { "1", "2", "3", "4" } });
     QTest::newRow("headers simplified, cells exact")
         << QStringLiteral("  Max   Width ,\tb\n  x , y ") << L({ "Max Width", "b" }) << R({ { "  x ", " y " } });
-    QTest::newRow("headers not unquoted")
-        << QStringLiteral("\"a,b\"\n1,2") << L({ "\"a", "b\"" }) << R({ { "1", "2" } });
+    QTest::newRow("quoted headers read without their quotes")
+        << QStringLiteral("\"a,b\"\n1,2") << L({ "a,b" }) << R({ { "1", "2" } });
+    QTest::newRow("spreadsheet headings") << QStringLiteral(",\"1000\",\"1200\"\n\"1000\",1,2")
+                                          << L({ "", "1000", "1200" }) << R({ { "1000", "1", "2" } });
     QTest::newRow("doubled quote reads as nothing")
         << QStringLiteral("a,b\n\"x\"\"y\",z") << ab << R({ { "xy", "z" } });
     QTest::newRow("quote mid cell") << QStringLiteral("a,b\nx\"1,2\"y,z") << ab << R({ { "x1,2y", "z" } });
@@ -301,6 +306,57 @@ void TestCsvFile::saveFailureReported()
     QVERIFY(!table.save(&error, &code));
     QVERIFY(!error.isEmpty());
     QVERIFY(code != 0);
+}
+
+void TestCsvFile::eightBitFileKeepsItsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QByteArray>("saved");
+    // "café" and "£12" as a Windows PC writes them in its 8-bit code page.
+    QTest::newRow("Windows-1252") << QByteArray("Name,Prix\nCaf\xe9,\xa3\x31\x32\n") << L({ "Caf\u00e9", "\u00a312" })
+                                  << QByteArray("Name,Prix\nCaf\xe9,\xa3\x31\x32\n");
+    QTest::newRow("UTF-8") << QByteArray("Name,Prix\nCaf\xc3\xa9,\xc2\xa3\x31\x32\n") << L({ "Caf\u00e9", "\u00a312" })
+                           << QByteArray("Name,Prix\nCaf\xc3\xa9,\xc2\xa3\x31\x32\n");
+    QTest::newRow("Windows-1252, then a character it cannot hold (written as UTF-8)")
+        << QByteArray("Name,Prix\nCaf\xe9,\xa3\x31\x32\n") << L({ "Caf\u00e9", "\u00a312" })
+        << QByteArray("Name,Prix\nCaf\xc3\xa9,\xc2\xa3\x31\x32\n\xc5\x82,x\n");
+}
+
+void TestCsvFile::eightBitFileKeepsItsEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, row);
+    QFETCH(QByteArray, saved);
+    if (CsvFile::platformLineEnd() != QLatin1String("\n"))
+        saved.replace("\n", "\r\n");
+    const QString file = path(QStringLiteral("eight.csv"));
+    writeBytes(file, bytes);
+    CsvFile table(file);
+    QCOMPARE(table.rows(), Rows { row });
+    if (saved.contains("\xc5\x82"))
+        table.setRow({ QStringLiteral("\u0142"), QStringLiteral("x") });
+    QVERIFY(table.save());
+    QCOMPARE(readBytes(file), saved);
+    QVERIFY(!readBytes(file).contains("\xef\xbf\xbd"));
+}
+
+void TestCsvFile::hugeFileRefused()
+{
+    const QString file = path(QStringLiteral("huge.csv"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(",1000\n1000,1\n");
+        QVERIFY(f.resize(CsvFile::maxFileSize() + 1)); // sparse: no disk used
+    }
+    bool ok = true;
+    QString reason;
+    QVERIFY(CsvFile::readText(file, &ok, &reason).isEmpty());
+    QVERIFY(!ok);
+    QVERIFY2(reason.contains(QLatin1String("too large")), qPrintable(reason));
+    QTest::ignoreMessage(QtCriticalMsg, qPrintable(QStringLiteral("Failed to open csv file: ") + file));
+    QVERIFY(CsvFile(file).isEmpty());
 }
 
 ULVO_TEST_MAIN(TestCsvFile)
