@@ -41,7 +41,11 @@ bool parse(const QString &text, PriceGrid *grid)
 
 QString priceText(double price)
 {
-    return QString::number(price, 'f', 2);
+    QString text = QString::number(price, 'f', 2);
+    // A tiny negative amount rounds to zero: written "0.00", never "-0.00".
+    if (text == QLatin1String("-0.00"))
+        text.remove(0, 1);
+    return text;
 }
 
 QString format(const QStringList &widths, const QStringList &drops, const PriceAt &price)

@@ -30,7 +30,7 @@ using PriceAt = std::function<bool(int row, int column, double *value)>;
 QString format(const QStringList &widths, const QStringList &drops, const PriceAt &price);
 // The grid's stored prices.
 QString format(const PriceGrid &grid);
-// A price as written: two decimals.
+// A price as written: two decimals ("0.00" for an amount that rounds to zero, whatever its sign).
 QString priceText(double price);
 
 // Reads a price table file; false (reason in errorText) when it cannot be read, is empty or has

@@ -52,6 +52,9 @@ void TestPriceGridFile::format_data()
     QTest::newRow("headings simplified, drop with comma quoted")
         << QStringList { QStringLiteral(" 1 000 ") } << QStringList { QStringLiteral("1,000") }
         << QVector<QVector<double>> { { -2.5 } } << QStringLiteral(",1 000\n\"1,000\",-2.50\n");
+    QTest::newRow("tiny negative is 0.00, not -0.00")
+        << QStringList { QStringLiteral("1000") } << QStringList { QStringLiteral("1000") }
+        << QVector<QVector<double>> { { -0.001 } } << QStringLiteral(",1000\n1000,0.00\n");
     QTest::newRow("square metre table") << QStringList { QStringLiteral("Price/Sq metre"), QStringLiteral("Min Price") }
                                         << QStringList { QStringLiteral("Price") }
                                         << QVector<QVector<double>> { { 42, 100 } }
