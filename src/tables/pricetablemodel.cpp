@@ -93,7 +93,10 @@ bool PriceTableModel::setData(const QModelIndex &index, const QVariant &value, i
     const double base = currentPass().basePrice(row, column, typed, &ok);
     if (!ok)
         return false;
-    return setCellValue(row, column, base);
+    // The base price is kept as the file keeps it (two decimals), so the cell shows at once the
+    // price computed from what is stored: what this program shows after a reload and what the
+    // mobile app charges, not the typed figure.
+    return setCellValue(row, column, PriceGridFile::priceText(base).toDouble());
 }
 
 Qt::ItemFlags PriceTableModel::flags(const QModelIndex &index) const

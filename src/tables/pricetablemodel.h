@@ -29,7 +29,8 @@ public:
 
     // Display role: the selling price, two decimals, as a number (empty text outside the grid).
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    // Edit role: value is a typed selling price; stores the base price that shows as it. False
+    // Edit role: value is a typed selling price; stores the base price that shows as it, with
+    // the two decimals of the file form (the cell then shows the price that base gives). False
     // outside the grid, for other roles, for a value that is not a number, and when the
     // percentages turn every price into 0 (no base price shows as the typed one).
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;

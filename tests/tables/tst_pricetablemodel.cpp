@@ -141,22 +141,35 @@ private slots:
         QTest::addColumn<Pricing_>("pricing");
         QTest::addColumn<QVariant>("typed");
         QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("shown");
 
         Pricing_ retail;
         retail.allBands = 10;
         retail.band = 10;
-        QTest::newRow("retail 121") << retail << QVariant(121.0f) << 100.0;
+        QTest::newRow("retail 121") << retail << QVariant(121.0f) << 100.0 << 121.0;
         Pricing_ trade;
         trade.trade = true;
         trade.discount = 10;
         trade.markup = 50;
-        QTest::newRow("trade 162") << trade << QVariant(162.0f) << 100.0;
+        QTest::newRow("trade 162") << trade << QVariant(162.0f) << 100.0 << 162.0;
         Pricing_ round;
         round.round = true;
-        QTest::newRow("rounded 10.6") << round << QVariant(10.6f) << 11.0;
-        QTest::newRow("rounded 33.3") << round << QVariant(33.3) << 33.0;
-        QTest::newRow("rounded below threshold") << round << QVariant(9.5) << 9.5;
-        QTest::newRow("typed as text") << Pricing_() << QVariant(QStringLiteral("42.5")) << 42.5;
+        QTest::newRow("rounded 10.6") << round << QVariant(10.6f) << 11.0 << 11.0;
+        QTest::newRow("rounded 33.3") << round << QVariant(33.3) << 33.0 << 33.0;
+        QTest::newRow("rounded below threshold") << round << QVariant(9.5) << 9.5 << 9.5;
+        QTest::newRow("typed as text") << Pricing_() << QVariant(QStringLiteral("42.5")) << 42.5 << 42.5;
+        // The base price is stored with the two decimals of the file: the cell shows what that
+        // base gives, as it will after a reload and on the tablet.
+        Pricing_ triple;
+        triple.trade = true;
+        triple.vat = false;
+        triple.markup = 200;
+        QTest::newRow("factor 3: 100 shows 99.99") << triple << QVariant(100.0) << 33.33 << 99.99;
+        Pricing_ rounded = triple;
+        rounded.round = true;
+        rounded.markup = 50;
+        // 151 / 1.5 = 100.67 -> base 101 -> 151.5 -> 152: the tablet charges 152.
+        QTest::newRow("rounding: shown from the stored base") << rounded << QVariant(151.0) << 101.0 << 152.0;
     }
 
     void typedPriceBecomesBasePrice()
@@ -164,17 +177,21 @@ private slots:
         QFETCH(Pricing_, pricing);
         QFETCH(QVariant, typed);
         QFETCH(double, stored);
+        QFETCH(double, shown);
         auto model = oneCell(1);
         QVERIFY(model);
         apply(*model, pricing);
         QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
         QVERIFY(model->setData(model->index(0, 0), typed));
-        QVERIFY(qFuzzyCompare(model->storedPrice(0, 0), stored));
+        QCOMPARE(model->storedPrice(0, 0), stored);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toModelIndex(), model->index(0, 0));
-        // The cell shows what was typed (to two decimals) unless rounding changed it.
-        if (!pricing.round)
-            QCOMPARE(model->data(model->index(0, 0)).toDouble(), QString::number(typed.toDouble(), 'f', 2).toDouble());
+        // The cell shows the price of the stored base, the same as after saving and reloading.
+        QCOMPARE(model->data(model->index(0, 0)).toDouble(), shown);
+        PriceTableModel reloaded(nullptr, kProduct);
+        QVERIFY(reloaded.parsePriceText(model->toCsv(true), QLatin1Char(',')));
+        apply(reloaded, pricing);
+        QCOMPARE(reloaded.data(reloaded.index(0, 0)).toDouble(), shown);
     }
 
     void setDataRefusals()
