@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -209,21 +210,62 @@ void MainWindow::sizeColumns()
 
 void MainWindow::checkForV2Data()
 {
-    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::dataFolder());
+    const Catalogue catalogue = Catalogue::current();
+    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(catalogue.productFolder());
     if (scan.mask <= 0)
         return;
     qDebug() << "Converting V2 to V3 data. convertMask= " << scan.mask;
-    const QList<OlderFormat::Failure> failures = OlderFormat::convert(Catalogue::current()).failures();
-    for (const OlderFormat::Failure &failure : failures) {
-        if (failure.reason == OlderFormat::Failure::WriteFailed)
-            Interaction::critical(
-                nullptr, tr("Error"), Utils::Fs::writeFailedText(failure.path, failure.errorText, failure.errorCode));
+
+    // The conversion may take a while on a large catalogue: a progress box is up at once.
+    QProgressDialog box(tr("Converting V2 data to V3 format..."), tr("Cancel"), 0, 10, isVisible() ? this : nullptr);
+    box.setObjectName(QStringLiteral("conversionProgress"));
+    box.setWindowTitle(tr("Ulvo"));
+    box.setWindowModality(isVisible() ? Qt::WindowModal : Qt::ApplicationModal);
+    box.setMinimumDuration(0);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    box.show();
+    box.setValue(1);
+    QCoreApplication::processEvents();
+    const OlderFormat::Result result
+        = OlderFormat::convert(catalogue, [&box](int done, int total, const QString &product) {
+              if (box.maximum() != total + 1)
+                  box.setMaximum(total + 1);
+              box.setLabelText(tr("Converting V2 data to V3 format...") + QLatin1Char('\n') + product);
+              box.setValue(done + 1);
+              return !box.wasCanceled();
+          });
+    box.close();
+
+    // The products that could not be converted are named once: the same refusal is not told
+    // again at every start (it stays refused, and nothing is changed, until the files can be
+    // written).
+    const QString report = OlderFormat::failureReport(result);
+    QSettings &settings = Utils::Workspace::appSettings();
+    const QString toldKey = QStringLiteral("olderFormatRefusal");
+    if (report.isEmpty()) {
+        if (!result.cancelled)
+            settings.remove(toldKey);
+        return;
     }
+    qWarning().noquote() << report;
+    if (settings.value(toldKey).toString() == report)
+        return;
+    settings.setValue(toldKey, report);
+    Interaction::warning(isVisible() ? this : nullptr, tr("Ulvo"), report);
 }
 
 void MainWindow::loadVatRate()
 {
-    Pricing::loadVatRate(Utils::Workspace::cfgFolder());
+    QString problem;
+    Pricing::setVatRate(Pricing::readVatRate(Utils::Workspace::cfgFolder(), &problem));
+    // Told once per run and text: the rate is read again after imports and account changes.
+    static QString told;
+    if (!problem.isEmpty() && problem != told) {
+        told = problem;
+        qWarning().noquote() << problem;
+        Interaction::warning(isVisible() ? this : nullptr, tr("Ulvo"), problem);
+    }
     const QString text = Pricing::vatCheckBoxText(Pricing::vatRate());
     ui->prices->setVatText(text);
     ui->extras->setVatText(text);

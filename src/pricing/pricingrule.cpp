@@ -34,10 +34,25 @@ void setVatRate(double percent)
     vatRateValue() = percent;
 }
 
-double readVatRate(const QString &cfgFolder)
+double readVatRate(const QString &cfgFolder, QString *problem)
 {
-    const QSettings values(QDir(cfgFolder).filePath(QStringLiteral("values.cfg")), QSettings::IniFormat);
-    return numberFromText(values.value(QStringLiteral("vr_d")).toString());
+    const QString file = QDir(cfgFolder).filePath(QStringLiteral("values.cfg"));
+    const QSettings values(file, QSettings::IniFormat);
+    const QVariant stored = values.value(QStringLiteral("vr_d"));
+    // A list (a value with a comma) is joined back to the text that was written.
+    const QString text = stored.userType() == QMetaType::QStringList ? stored.toStringList().join(QLatin1Char(','))
+                                                                     : stored.toString();
+    bool ok = false;
+    const double rate = numberFromText(text, &ok);
+    if (problem) {
+        problem->clear();
+        if (!ok && !text.trimmed().isEmpty())
+            *problem = QCoreApplication::translate("Pricing",
+                "The VAT rate \"vr_d\" in %1 is \"%2\", which is not a number: prices are shown with 0% VAT. "
+                "Write the rate as a plain number, such as 20 or 17.5.")
+                           .arg(QDir::toNativeSeparators(file), text);
+    }
+    return rate;
 }
 
 double loadVatRate(const QString &cfgFolder)

@@ -25,8 +25,10 @@ namespace Pricing {
 // The process-wide VAT rate in percent: 20 until loaded from the account's mobile settings.
 double vatRate();
 void setVatRate(double percent);
-// "vr_d" of values.cfg in the Cfg folder; 0 when the key (or the file) is missing.
-double readVatRate(const QString &cfgFolder);
+// "vr_d" of values.cfg in the Cfg folder; 0 when the key (or the file) is missing. A value that
+// is not a plain number ("20%", "17,5") also counts as 0, as it does for the mobile app;
+// problem then gets a text for the user naming the file and the key (else it is emptied).
+double readVatRate(const QString &cfgFolder, QString *problem = nullptr);
 // setVatRate(readVatRate(cfgFolder)); returns the rate.
 double loadVatRate(const QString &cfgFolder);
 // The rate in its shortest decimal form (20, 17.5) and the VAT check box text "+ 20% VAT".

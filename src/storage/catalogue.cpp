@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -249,33 +248,23 @@ void Catalogue::includeAll() const
     }
 }
 
-Catalogue::V3Scan Catalogue::scanV3Settings(const QString &accountFolder)
+Catalogue::V3Scan Catalogue::scanV3Settings(const QString &productFolder)
 {
+    // Exactly the products the conversion works on: the product folders of the account's
+    // products folder. Copies of the catalogue elsewhere in the account folder (a backup such as
+    // "Products - Copy") are not the live catalogue and must never keep the conversion going.
     V3Scan scan;
-    const QDir root(accountFolder);
-    QStringList files;
-    QDirIterator it(
-        accountFolder, QStringList(QStringLiteral("*setting.ini")), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    std::sort(files.begin(), files.end());
-
-    for (const QString &file : files) {
-        const QString relative = QLatin1Char('/') + root.relativeFilePath(file);
-        if (!relative.endsWith(QLatin1String("/Prices/setting.ini"), Qt::CaseInsensitive))
+    const Catalogue catalogue(productFolder);
+    const QStringList productNames = catalogue.products();
+    for (const QString &product : productNames) {
+        const QString file = catalogue.priceSettingsFile(product);
+        if (!QFileInfo::exists(file))
             continue;
-        const QFileInfo pricesFolder(QFileInfo(file).absolutePath());
-        const QFileInfo holder(pricesFolder.absolutePath());
-        // Extras settings sit in "<product>/Extras/Prices"; they hold no band changes.
-        if (holder.fileName() == QLatin1String("Extras")
-            && QFileInfo(holder.absolutePath() + QStringLiteral("/Prices")).isDir())
-            continue;
-
-        const QString product = holder.fileName();
+        const QString pricesFolder = catalogue.pricesFolder(product);
         PriceSettings settings(file);
         const QStringList bandNames = settings.bandGroups();
         for (const QString &band : bandNames) {
-            const QString bandPath = tableFile(pricesFolder.absoluteFilePath(), band);
+            const QString bandPath = tableFile(pricesFolder, band);
             if (!QFileInfo::exists(bandPath)) {
                 qDebug().noquote() << "Removing price band in settings for missing price file" << bandPath;
                 continue;

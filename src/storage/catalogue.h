@@ -80,15 +80,15 @@ public:
     // exclusion of every extras group; range-set exclusions stay.
     void includeAll() const;
 
-    // Finds the bands under an account folder whose settings still hold older per-section
-    // changes. mask is 2 when there are any (the conversion, OlderFormat::convert, is then
-    // needed), else 0.
+    // Finds the bands of the products in a products folder (the same products the conversion,
+    // OlderFormat::convert, works on) whose settings still hold older per-section changes. mask
+    // is 2 when there are any (the conversion is then needed), else 0.
     struct V3Scan
     {
         int mask = 0;
         QStringList tables; // "<product>, Band <band>"
     };
-    static V3Scan scanV3Settings(const QString &accountFolder);
+    static V3Scan scanV3Settings(const QString &productFolder);
 
 private:
     QString m_folder;

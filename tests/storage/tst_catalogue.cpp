@@ -358,7 +358,7 @@ void TestCatalogue::v3Scan()
     QTest::ignoreMessage(QtDebugMsg,
         qPrintable(QStringLiteral("Removing price band in settings for missing price file ") + products()
             + QStringLiteral("Roller/Prices/Missing.csv")));
-    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::dataFolder());
+    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::productFolder());
     QCOMPARE(scan.mask, 2);
     QCOMPARE(scan.tables, (QStringList { QStringLiteral("Roller, Band Cancel"), QStringLiteral("Roller, Band Up") }));
 
@@ -369,8 +369,16 @@ void TestCatalogue::v3Scan()
 
     // Nothing to convert: mask 0.
     m_workspace = std::make_unique<TestWorkspace>();
+    // A copy of the catalogue beside the products folder is not the live catalogue: whatever it
+    // holds never asks for a conversion.
+    const QString copy = m_workspace->accountFolder() + QStringLiteral("Products - Copy/Roller/Prices/");
+    m_workspace->writeFile(copy + QStringLiteral("Up.csv"), ",1000\n1000,100\n");
+    {
+        QSettings ini(copy + QStringLiteral("setting.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("band_Up/section_1/change"), 10);
+    }
     band(QStringLiteral("Roller"), QStringLiteral("Zero"), 0, 0, 0);
-    QCOMPARE(Catalogue::scanV3Settings(Utils::Workspace::dataFolder()).mask, 0);
+    QCOMPARE(Catalogue::scanV3Settings(Utils::Workspace::productFolder()).mask, 0);
 }
 
 void TestCatalogue::olderDataConversion()
@@ -388,7 +396,7 @@ void TestCatalogue::olderDataConversion()
     // A product without settings is left alone.
     write(QStringLiteral("Plain/Prices/P.csv"), ",1000\n1000,1.234\n");
 
-    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::dataFolder());
+    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::productFolder());
     QCOMPARE(scan.mask, 2);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^(convertToRetailPrices|prices_dir) ")));
@@ -396,16 +404,20 @@ void TestCatalogue::olderDataConversion()
     QList<int> progress;
     const OlderFormat::Result result
         = OlderFormat::convert(Catalogue(Utils::Workspace::dataFolder() + QStringLiteral("Products")),
-            [&progress](int done, int total, const QString &) { progress << done << total; });
+            [&progress](int done, int total, const QString &) {
+                progress << done << total;
+                return true;
+            });
     QVERIFY(result.ok());
     QCOMPARE(result.products.size(), 1);
     QCOMPARE(result.products.constFirst().product, QStringLiteral("Roller"));
-    QCOMPARE(result.products.constFirst().converted, (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
+    QCOMPARE(result.products.constFirst().converted, (QStringList { QStringLiteral("A") }));
     QCOMPARE(progress, (QList<int> { 0, 1, 1, 1 }));
 
     QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")),
-        QByteArray(",1000,2500,4000\n1000,110.00,120.00,130.00\n3000,130.00,130.00,0.00\n"));
-    QCOMPARE(read(QStringLiteral("Roller/Prices/B.csv")), QByteArray(",1000\n1000,1.50\n2000,0.00\n"));
+        QByteArray(",1000,2500,4000\n1000,110.00,120.00,130.00\n3000,130.00,130.00,\n"));
+    // A band without section changes has nothing to convert: it stays exactly as it was.
+    QCOMPARE(read(QStringLiteral("Roller/Prices/B.csv")), QByteArray(",1000\r\n1000,1.5\r\n2000,abc\r\n"));
     QCOMPARE(read(QStringLiteral("Plain/Prices/P.csv")), QByteArray(",1000\n1000,1.234\n"));
 
     const QSettings ini(products() + QStringLiteral("Roller/Prices/setting.ini"), QSettings::IniFormat);
@@ -416,7 +428,7 @@ void TestCatalogue::olderDataConversion()
     QVERIFY(ini.value(QStringLiteral("excludePriceBands")).toBool());
 
     // Converted once: the next start finds nothing more to do.
-    QCOMPARE(Catalogue::scanV3Settings(Utils::Workspace::dataFolder()).mask, 0);
+    QCOMPARE(Catalogue::scanV3Settings(Utils::Workspace::productFolder()).mask, 0);
 }
 
 void TestCatalogue::olderDataConversionWriteFailure()
@@ -437,19 +449,22 @@ void TestCatalogue::olderDataConversionWriteFailure()
     const OlderFormat::Result result = OlderFormat::convert(Catalogue::current());
     QVERIFY(!result.ok());
 
-    // The one band that failed is reported with the reason the user is shown.
+    // The band that failed is reported with the reason the user is shown.
     const QList<OlderFormat::Failure> failures = result.failures();
     QCOMPARE(failures.size(), 1);
     QCOMPARE(failures.constFirst().band, QStringLiteral("Stuck"));
     QCOMPARE(failures.constFirst().reason, OlderFormat::Failure::WriteFailed);
     QCOMPARE(failures.constFirst().path, products() + QStringLiteral("Roller/Prices/Stuck.csv"));
     QVERIFY(!failures.constFirst().errorText.isEmpty());
-    QCOMPARE(result.products.constFirst().converted, QStringList { QStringLiteral("Ok") });
-    // The band that could not be written keeps its changes for the next attempt; the other is done.
+    QVERIFY(result.products.constFirst().converted.isEmpty());
+    QCOMPARE(result.failedProducts(), QStringList { QStringLiteral("Roller") });
+    QVERIFY(OlderFormat::failureReport(result).contains(QStringLiteral("Roller: ")));
+    // A product is converted whole or not at all: the band written before the failure is put
+    // back and every band keeps its changes for the next attempt.
     const QSettings ini(products() + QStringLiteral("Roller/Prices/setting.ini"), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("band_Stuck/section_1/change")).toInt(), 10);
-    QVERIFY(!ini.contains(QStringLiteral("band_Ok/section_1/change")));
-    QCOMPARE(read(QStringLiteral("Roller/Prices/Ok.csv")), QByteArray(",1000\n1000,110.00\n"));
+    QCOMPARE(ini.value(QStringLiteral("band_Ok/section_1/change")).toInt(), 10);
+    QCOMPARE(read(QStringLiteral("Roller/Prices/Ok.csv")), QByteArray(",1000\n1000,100\n"));
 #endif
 }
 

@@ -1,0 +1,169 @@
+// The conversion of older catalogues (price changes by size section folded into the prices), as
+// run at start-up: whole products or nothing, never twice, over the live catalogue only.
+#include "mainwindow/mainwindow.h"
+#include "pricing/olderformat.h"
+#include "scriptedinteraction.h"
+#include "storage/catalogue.h"
+#include "storage/cataloguesettings.h"
+#include "testmain.h"
+#include "testworkspace.h"
+
+#include <QProcess>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// Makes a file refuse to be replaced. Permissions do not stop the super-user, so the immutable
+// attribute is tried as well where the file system has one. False when neither works here.
+bool blockFile(const QString &file)
+{
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    QFile probe(file);
+    if (!probe.open(QIODevice::ReadWrite | QIODevice::Append))
+        return true;
+    probe.close();
+    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), file });
+    return !probe.open(QIODevice::ReadWrite | QIODevice::Append);
+}
+
+void unblockFile(const QString &file)
+{
+    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), file });
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+} // namespace
+
+class TestOlderFormat : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestWorkspace> m_workspace;
+    QString m_blocked;
+
+    QString products() const { return m_workspace->productFolder(); }
+    void write(const QString &path, const QByteArray &content) const
+    {
+        m_workspace->writeFile(products() + path, content);
+    }
+    QByteArray read(const QString &path) const { return m_workspace->readFile(products() + path); }
+    void sectionChange(const QString &product, const QString &band, int section, double change) const
+    {
+        QSettings ini(products() + product + QStringLiteral("/Prices/setting.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("band_%1/section_%2/change").arg(band).arg(section), change);
+    }
+    static OlderFormat::Result convert() { return OlderFormat::convert(Catalogue::current()); }
+
+private slots:
+    void init()
+    {
+        m_workspace = std::make_unique<TestWorkspace>();
+        QVERIFY(m_workspace->isValid());
+        QSettings().remove(QStringLiteral("olderFormatRefusal"));
+    }
+    void cleanup()
+    {
+        if (!m_blocked.isEmpty())
+            unblockFile(m_blocked);
+        m_blocked.clear();
+        m_workspace.reset();
+    }
+
+    void unwritableSettingsChangeNothing()
+    {
+        write(QStringLiteral("Roller/Prices/A.csv"), ",1000\n1000,100.00\n");
+        write(QStringLiteral("Roller/Prices/B.csv"), ",1000\n1000,50.00\n");
+        sectionChange(QStringLiteral("Roller"), QStringLiteral("A"), 1, 10);
+        sectionChange(QStringLiteral("Roller"), QStringLiteral("B"), 1, 10);
+        m_blocked = products() + QStringLiteral("Roller/Prices/setting.ini");
+        if (!blockFile(m_blocked))
+            QSKIP("no way to make a file read-only here");
+
+        for (int start = 0; start < 3; ++start) {
+            QCOMPARE(Catalogue::scanV3Settings(products()).mask, 2);
+            const OlderFormat::Result result = convert();
+            QCOMPARE(result.failedProducts(), QStringList { QStringLiteral("Roller") });
+            QCOMPARE(result.failures().constFirst().reason, OlderFormat::Failure::SettingsNotWritable);
+            QVERIFY(result.products.constFirst().converted.isEmpty());
+            QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")), QByteArray(",1000\n1000,100.00\n"));
+            QCOMPARE(read(QStringLiteral("Roller/Prices/B.csv")), QByteArray(",1000\n1000,50.00\n"));
+        }
+
+        // Once the file can be written, the product is converted, once.
+        unblockFile(m_blocked);
+        m_blocked.clear();
+        QVERIFY(convert().ok());
+        QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")), QByteArray(",1000\n1000,110.00\n"));
+        QCOMPARE(Catalogue::scanV3Settings(products()).mask, 0);
+        QVERIFY(convert().ok());
+        QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")), QByteArray(",1000\n1000,110.00\n"));
+    }
+
+    void startsTellTheRefusalOnce()
+    {
+        write(QStringLiteral("Roller/Prices/A.csv"), ",1000\n1000,100.00\n");
+        write(QStringLiteral("Vertical/Prices/V.csv"), ",1000\n1000,100.00\n");
+        sectionChange(QStringLiteral("Roller"), QStringLiteral("A"), 1, 10);
+        sectionChange(QStringLiteral("Vertical"), QStringLiteral("V"), 1, 10);
+        m_blocked = products() + QStringLiteral("Roller/Prices/setting.ini");
+        if (!blockFile(m_blocked))
+            QSKIP("no way to make a file read-only here");
+
+        ScriptedInteraction ui;
+        for (int start = 0; start < 3; ++start) {
+            bool progressShown = false;
+            // The progress box is up while the conversion runs (at every start, as the refused
+            // product still waits for its conversion).
+            QTimer::singleShot(0, [&progressShown] {
+                const QWidgetList widgets = QApplication::topLevelWidgets();
+                for (QWidget *widget : widgets) {
+                    if (widget->objectName() == QLatin1String("conversionProgress") && widget->isVisible())
+                        progressShown = true;
+                }
+            });
+            MainWindow window;
+            QVERIFY(progressShown);
+            QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")), QByteArray(",1000\n1000,100.00\n"));
+        }
+        // The other product was converted at the first start.
+        QCOMPARE(read(QStringLiteral("Vertical/Prices/V.csv")), QByteArray(",1000\n1000,110.00\n"));
+        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY(ui.messageTexts().constFirst().contains(QStringLiteral("Roller: ")));
+        QVERIFY(!ui.messageTexts().constFirst().contains(QStringLiteral("Vertical")));
+    }
+
+    void cellsThatAreNotPricesKeepTheirText()
+    {
+        write(QStringLiteral("Roller/Prices/A.csv"), ",\"1000\",\"2500\"\n1000,100,POA\n2000,,200\n");
+        sectionChange(QStringLiteral("Roller"), QStringLiteral("A"), 1, 10);
+        sectionChange(QStringLiteral("Roller"), QStringLiteral("A"), 2, 20);
+        QVERIFY(convert().ok());
+        QCOMPARE(
+            read(QStringLiteral("Roller/Prices/A.csv")), QByteArray(",1000,2500\n1000,110.00,POA\n2000,,240.00\n"));
+    }
+
+    void copiesOutsideTheProductsFolderAreLeftAlone()
+    {
+        const QString copy = m_workspace->accountFolder() + QStringLiteral("Products - Copy/Roller/Prices/");
+        m_workspace->writeFile(copy + QStringLiteral("A.csv"), ",1000\n1000,100\n");
+        {
+            QSettings ini(copy + QStringLiteral("setting.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("band_A/section_1/change"), 10);
+        }
+        write(QStringLiteral("Roller/Prices/A.csv"), ",1000\n1000,POA\n");
+        write(QStringLiteral("Roller/Prices/setting.ini"), "[all_bands]\nchange=0.00\n");
+        ScriptedInteraction ui;
+        for (int start = 0; start < 2; ++start)
+            MainWindow window;
+        QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")), QByteArray(",1000\n1000,POA\n"));
+        QCOMPARE(m_workspace->readFile(copy + QStringLiteral("A.csv")), QByteArray(",1000\n1000,100\n"));
+        QVERIFY(ui.messages().isEmpty());
+    }
+};
+
+ULVO_GUI_TEST_MAIN(TestOlderFormat)
+#include "tst_olderformat.moc"
