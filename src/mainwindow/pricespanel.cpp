@@ -8,6 +8,7 @@
 #include "storage/catalogue.h"
 #include "storage/catalogueactions.h"
 #include "storage/cataloguesettings.h"
+#include "storage/csvfile.h"
 #include "tables/doublespinbox.h"
 #include "tables/griditemdelegate.h"
 #include "tables/pricegridedits.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -172,8 +174,24 @@ void PricesPanel::updateBandButtons()
     m_editBand->setEnabled(hasBand);
 }
 
+void PricesPanel::keepUnsavedContent()
+{
+    // An edit that could not be written belongs to its table: when another table is shown, the
+    // content waits under its file name, is written with every save and shown again with its
+    // table, and closing the window asks while it is there.
+    if (!m_dirty || !m_model || m_model->fileName().isEmpty())
+        return;
+    const SaveFailureNotice::Quiet quiet; // the user was told when the edit was made
+    save();
+    if (!m_dirty)
+        return;
+    m_unsaved.insert(m_model->fileName(), { m_model->toCsv(true), m_model->fileEncoding() });
+    m_dirty = false;
+}
+
 void PricesPanel::showPriceTable(const QString &band)
 {
+    keepUnsavedContent();
     m_pricing->setBandLabel(tr("All in ") + band + QLatin1Char(':'));
     PriceTableModel *old = m_model;
     m_model = new PriceTableModel(this, m_product);
@@ -196,7 +214,20 @@ void PricesPanel::showPriceTable(const QString &band)
         m_model->setPricing(values);
     }
     const Catalogue catalogue = Catalogue::current();
-    m_model->loadFile(catalogue.bandFile(m_product, band));
+    const QString file = catalogue.bandFile(m_product, band);
+    const auto unsaved = m_unsaved.constFind(file);
+    if (unsaved != m_unsaved.cend()) {
+        // The edits that could not be written are shown again and stay unsaved.
+        m_model->parsePriceText(unsaved->text, QLatin1Char(','));
+        m_model->setFileName(file);
+        m_model->setFileEncoding(unsaved->encoding);
+        m_unsaved.erase(unsaved);
+        m_dirty = true;
+    } else if (!m_model->loadFile(file) && QFileInfo::exists(file)) {
+        const QString reason = m_model->loadErrorText();
+        if (!reason.isEmpty())
+            error(tr("Failed to read file: %1.\nReason: %2.").arg(file, reason));
+    }
 
     auto *delegate = new GridItemDelegate(m_view);
     connect(delegate, &BaseDelegate::modelDataChanged, this, &PricesPanel::onPriceDataChanged);
@@ -204,10 +235,18 @@ void PricesPanel::showPriceTable(const QString &band)
     if (oldDelegate && oldDelegate->parent() == m_view)
         oldDelegate->deleteLater();
     sizeColumns();
+    // Price edits of the table shown before can no longer be undone: the Edit menu says so.
+    markStepsOfHiddenTables(m_undoStack, tr(" (not shown: cannot be undone)"));
 
     if (!showBase) {
-        m_model->setPricing(PriceSettings(catalogue.priceSettingsFile(m_product)).pricing(band));
+        const QString settingsFile = catalogue.priceSettingsFile(m_product);
+        QList<PricingControls::RefusedValue> refused;
+        m_model->setPricing(m_pricing->showStoredValues(PriceSettings(settingsFile).pricing(band), &refused));
         syncPriceControls();
+        PricingControls::tellRefused(this, settingsFile, refused, [&band](const QString &key) {
+            return key == QLatin1String("bandChange") ? PriceSettings::bandGroup(band) + QStringLiteral("/change")
+                                                      : PriceSettings::allBandsGroup() + QLatin1Char('/') + key;
+        });
     }
 }
 
@@ -263,7 +302,10 @@ void PricesPanel::onShowBaseToggled(bool checked)
 
 void PricesPanel::applyPricingToModel()
 {
-    m_model->setPricing(m_pricing->values());
+    // While base prices are shown the model shows them unchanged, whatever the percentages (a
+    // change made then, or undone or redone then, is saved and applies once they are shown).
+    if (!m_showBase->isChecked())
+        m_model->setPricing(m_pricing->values());
 }
 
 void PricesPanel::onTradeModeChanged(bool)
@@ -278,9 +320,11 @@ void PricesPanel::onAdjustmentsEdited()
 {
     if (m_loading || !m_model)
         return;
-    const PricingParameters values = m_pricing->values();
-    m_model->setApplyVat(values.applyVat);
-    m_model->setAdjustments(values.allBandsChange, values.discount, values.markup);
+    if (!m_showBase->isChecked()) {
+        const PricingParameters values = m_pricing->values();
+        m_model->setApplyVat(values.applyVat);
+        m_model->setAdjustments(values.allBandsChange, values.discount, values.markup);
+    }
     savePriceSettings();
 }
 
@@ -298,7 +342,8 @@ void PricesPanel::savePriceSettings()
         return;
     PriceSettings settings(Catalogue::current().priceSettingsFile(m_product));
     PricingParameters values = m_pricing->values();
-    values.bandChange = m_model ? m_model->pricing().bandChange : 0;
+    if (!m_showBase->isChecked())
+        values.bandChange = m_model ? m_model->pricing().bandChange : 0;
     settings.savePricing(values, currentBand());
     QString reason;
     if (!settings.sync(&reason))
@@ -315,32 +360,59 @@ void PricesPanel::onPercentChanged(DoubleSpinBox *box, double oldValue, double n
 void PricesPanel::onPriceDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
     const int steps = m_undoStack->index();
-    m_undoStack->push(new ChangeCommand(m_view, row, column, oldValue.toFloat(), newValue.toFloat()));
+    auto *command = new ChangeCommand(m_view, row, column, oldValue.toFloat(), newValue.toFloat());
+    // The Edit menu names the table an undo step belongs to ("Undo price in Band A").
+    command->setText(tr("price in %1").arg(currentBand()));
+    m_undoStack->push(command);
     // A step the model could not take leaves the stack as it was.
     if (m_undoStack->index() == steps) {
         tellTypedPriceRefused(this);
         return;
     }
     m_dirty = true;
+    // The owner of the stack may have tried to write the edit already: a failure it showed is
+    // not shown a second time for the same edit.
+    const SaveFailureNotice::Quiet quiet;
     save();
 }
 
 bool PricesPanel::save()
 {
-    if (!m_dirty)
+    if (!m_dirty && m_unsaved.isEmpty())
         return true;
     const QString band = currentBand();
     const Catalogue catalogue = Catalogue::current();
     bool saved = true;
-    if (!band.isEmpty() && m_model && !m_product.isEmpty()) {
-        const QString file = catalogue.bandFile(m_product, band);
+    {
+        // Tables no longer shown: their failure was told when it happened; retries are quiet.
+        const SaveFailureNotice::Quiet quiet;
+        for (auto it = m_unsaved.begin(); it != m_unsaved.end();) {
+            QString reason;
+            int code = 0;
+            if (CsvFile::writeText(it.key(), it->text, &reason, &code, it->encoding)) {
+                m_saveFailures.clear(it.key());
+                it = m_unsaved.erase(it);
+            } else {
+                m_saveFailures.report(this, it.key(), Utils::Fs::writeFailedText(it.key(), reason, code));
+                saved = false;
+                ++it;
+            }
+        }
+    }
+    if (!m_dirty)
+        return saved;
+    bool shownSaved = true;
+    // The shown table goes to the file it was read from: while another band is being chosen the
+    // band box already names the new one.
+    const QString file = m_model ? m_model->fileName() : QString();
+    if (!band.isEmpty() && !file.isEmpty() && !m_product.isEmpty()) {
         QString reason;
         int code = 0;
         if (m_model->saveFile(file, &reason, &code)) {
             m_saveFailures.clear(file);
         } else {
             m_saveFailures.report(this, file, Utils::Fs::writeFailedText(file, reason, code));
-            saved = false;
+            shownSaved = false;
         }
     }
     const QStringList deletes = m_pendingDeletes;
@@ -353,9 +425,9 @@ bool PricesPanel::save()
             m_pendingDeletes << name;
         }
     }
-    if (saved)
+    if (shownSaved)
         m_dirty = false;
-    return saved;
+    return saved && shownSaved;
 }
 
 void PricesPanel::onShowSectionsClicked()
@@ -410,6 +482,9 @@ void PricesPanel::onRemovePriceTable()
     }
     m_dirty = true;
     m_undoStack->clear();
+    // The removed table is not written again.
+    if (m_model)
+        m_model->setFileName(QString());
     m_bands->removeItem(m_bands->currentIndex());
     updateBandButtons();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+#include "storage/csvfile.h"
 #include "tables/clipboardtext.h"
 #include "widgets/savefailurenotice.h"
 
@@ -41,10 +43,12 @@ public:
     void onEditPriceTable();
     PriceTableModel *model() const;
 
-    bool isDirty() const { return m_dirty; }
+    // True while an edit of the shown table, or of a table shown before, is not written.
+    bool isDirty() const { return m_dirty || !m_unsaved.isEmpty(); }
     void setDirty(bool dirty) { m_dirty = dirty; }
-    // Writes the shown band when it has unsaved edits, and removes bands whose file could not
-    // be removed before. False when something could not be written (the user was told).
+    // Writes the shown band when it has unsaved edits, and the edits of bands shown before that
+    // could not be written then, and removes bands whose file could not be removed before.
+    // False when something could not be written (the user was told).
     bool save();
 
     // A whole product left out of uploads cannot have its prices adjusted.
@@ -67,6 +71,7 @@ signals:
 
 private:
     void showPriceTable(const QString &band);
+    void keepUnsavedContent();
     void fillBands();
     void updateBandButtons();
     void savePriceSettings();
@@ -87,6 +92,13 @@ private:
     QUndoStack *m_undoStack;
     QString m_product;
     QStringList m_pendingDeletes;
+    // Edits of tables no longer shown that could not be written: file -> content.
+    struct UnsavedTable
+    {
+        QString text;
+        TextEncoding encoding;
+    };
+    QHash<QString, UnsavedTable> m_unsaved;
     bool m_dirty = false;
     bool m_loading = false;
     SaveFailureNotice m_saveFailures;

@@ -1,5 +1,7 @@
 #include "mainwindow/pricingcontrols.h"
 
+#include "app/interaction.h"
+
 #include "tables/doublespinbox.h"
 #include "widgets/formhelpers.h"
 
@@ -7,6 +9,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -146,6 +149,48 @@ PricingParameters PricingControls::values() const
     values.markup = m_markup->value();
     values.applyVat = m_vat->isChecked();
     return values;
+}
+
+PricingParameters PricingControls::showStoredValues(const PricingParameters &stored, QList<RefusedValue> *refused)
+{
+    showValues(stored);
+    const PricingParameters shown = values();
+    auto check = [refused](const char *key, double before, double after) {
+        if (before != after)
+            refused->append({ QLatin1String(key), before, after });
+    };
+    if (stored.trade) {
+        check("discount", stored.discount, shown.discount);
+        check("markup", stored.markup, shown.markup);
+    } else {
+        check("change", stored.allBandsChange, shown.allBandsChange);
+        if (m_band)
+            check("bandChange", stored.bandChange, shown.bandChange);
+    }
+    return shown;
+}
+
+void PricingControls::tellRefused(QWidget *parent, const QString &file, const QList<RefusedValue> &refused,
+    const std::function<QString(const QString &)> &keyName)
+{
+    static QSet<QString> told;
+    QStringList lines;
+    for (const RefusedValue &value : refused) {
+        const QString line
+            = tr("%1 = %2 (used: %3)")
+                  .arg(keyName(value.key), QString::number(value.stored, 'g', 10), QString::number(value.used, 'f', 2));
+        if (told.contains(file + QLatin1Char('|') + line))
+            continue;
+        told.insert(file + QLatin1Char('|') + line);
+        lines << line;
+    }
+    if (lines.isEmpty())
+        return;
+    Interaction::warning(parent, tr("Ulvo"),
+        tr("The price settings %1 hold values the pricing panel cannot show. The prices are shown and "
+           "charged with the nearest values it can show:")
+                .arg(file)
+            + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 void PricingControls::setVatText(const QString &text)

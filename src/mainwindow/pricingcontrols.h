@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class DoubleSpinBox;
 class QCheckBox;
 class QComboBox;
@@ -35,6 +37,24 @@ public:
     void showValues(const PricingParameters &values);
     // The values as shown (the trade choice included; the band's own change is 0 for extras).
     PricingParameters values() const;
+
+    // A stored percentage the controls cannot show: beyond the box's limits, or with more
+    // decimals than it has.
+    struct RefusedValue
+    {
+        QString key; // "change", "bandChange", "discount" or "markup"
+        double stored = 0;
+        double used = 0;
+    };
+    // Shows values read from settings and returns what the controls hold, which is what must be
+    // priced with, so that the panel and the grid always agree: a value the controls cannot show
+    // is replaced by the nearest one they can, and listed in refused (only the values the shown
+    // choice uses: the changes in retail mode, discount and mark-up in trade mode).
+    PricingParameters showStoredValues(const PricingParameters &stored, QList<RefusedValue> *refused);
+    // Tells the user, once per file and value in this run, which stored values were not used.
+    // keyName turns a RefusedValue key into the settings key to name.
+    static void tellRefused(QWidget *parent, const QString &file, const QList<RefusedValue> &refused,
+        const std::function<QString(const QString &)> &keyName);
 
     // The text of the VAT check box, such as "+ 20% VAT".
     void setVatText(const QString &text);

@@ -295,8 +295,17 @@ void TableSetPanel::showSet(int index)
         extrasModel->setRounding(CatalogueOptions::roundExtras());
     if (hasSet) {
         m_model->loadFile(tableFile(m_current));
-        if (extrasModel)
+        if (extrasModel && m_pricing) {
+            // Priced with what the panel can show, so the panel and the grid agree.
+            QList<PricingControls::RefusedValue> refused;
+            extrasModel->setPricing(m_pricing->showStoredValues(extrasSettings.groupPricing(m_current), &refused));
+            const QString group = extrasSettings.hasGroupPricing(m_current) ? ExtrasPriceSettings::groupKey(m_current)
+                                                                            : PriceSettings::allBandsGroup();
+            PricingControls::tellRefused(this, extrasSettings.fileName(), refused,
+                [&group](const QString &key) { return group + QLatin1Char('/') + key; });
+        } else if (extrasModel) {
             extrasModel->setPricing(extrasSettings.groupPricing(m_current));
+        }
     }
     m_view->setModel(m_model);
     if (old)

@@ -47,6 +47,27 @@ int wholeNumber(const QVariant &value)
     return ok ? number : 0;
 }
 
+// A yes/no setting. The settings class writes "true" and "false"; files edited by hand may hold
+// other words: "true", "yes", "on" and "1" are yes, "false", "no", "off", "0" and nothing are no
+// (letter case ignored), and anything else means the default. A plain conversion would read "no" as yes.
+bool flagValue(const QVariant &value, bool defaultValue)
+{
+    if (!value.isValid())
+        return defaultValue;
+    if (value.userType() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString().trimmed().toLower();
+    static const QStringList yes { QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on"),
+        QStringLiteral("1") };
+    static const QStringList no { QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("off"),
+        QStringLiteral("0"), QString() };
+    if (yes.contains(text))
+        return true;
+    if (no.contains(text))
+        return false;
+    return defaultValue;
+}
+
 // What a settings file without pricing keys holds: trade prices, no VAT, no changes.
 PricingParameters storedDefaults()
 {
@@ -61,11 +82,11 @@ PricingParameters storedDefaults()
 PricingParameters readPricing(const QSettings &settings, const QString &prefix, const PricingParameters &defaults)
 {
     PricingParameters values;
-    values.trade = settings.value(prefix + kTrade, defaults.trade).toBool();
+    values.trade = flagValue(settings.value(prefix + kTrade), defaults.trade);
     values.allBandsChange = settings.value(prefix + kChange, defaults.allBandsChange).toDouble();
     values.discount = settings.value(prefix + kDiscount, defaults.discount).toDouble();
     values.markup = settings.value(prefix + kMarkup, defaults.markup).toDouble();
-    values.applyVat = settings.value(prefix + kApplyVat, defaults.applyVat).toBool();
+    values.applyVat = flagValue(settings.value(prefix + kApplyVat), defaults.applyVat);
     values.bandChange = 0;
     return values;
 }
@@ -169,7 +190,7 @@ bool CatalogueIni::sync(QString *errorText)
 
 bool CatalogueIni::boolValue(const QString &key, bool defaultValue) const
 {
-    return m_settings->value(key, defaultValue).toBool();
+    return flagValue(m_settings->value(key), defaultValue);
 }
 
 double CatalogueIni::numberValue(const QString &key, double defaultValue) const

@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUndoStack>
 
 namespace {
 constexpr int RangesTab = 1;
@@ -110,6 +111,25 @@ bool changesTableShape(const QUndoCommand *command)
     }
 }
 
+void markStepsOfHiddenTables(QUndoStack *stack, const QString &note)
+{
+    if (!stack)
+        return;
+    bool marked = false;
+    for (int i = 0; i < stack->count(); ++i) {
+        // The stack hands out its commands read-only; their text is theirs to change.
+        auto *command = const_cast<CellChangeCommand *>(dynamic_cast<const CellChangeCommand *>(stack->command(i)));
+        if (!command || command->text().isEmpty() || command->canAct() || command->text().endsWith(note))
+            continue;
+        command->setText(command->text() + note);
+        marked = true;
+    }
+    if (marked) {
+        emit stack->undoTextChanged(stack->undoText());
+        emit stack->redoTextChanged(stack->redoText());
+    }
+}
+
 void revealWidget(QWidget *widget)
 {
     for (QWidget *page = widget; page; page = page->parentWidget()) {
@@ -135,6 +155,11 @@ CellChangeCommand::CellChangeCommand(UndoTable table, QTableView *view, int row,
 { }
 
 CellChangeCommand::~CellChangeCommand() = default;
+
+bool CellChangeCommand::canAct() const
+{
+    return m_edit.isCurrent(m_view);
+}
 
 void CellChangeCommand::undo()
 {

@@ -8,6 +8,7 @@
 class DoubleSpinBox;
 class QAbstractItemModel;
 class QTabWidget;
+class QUndoStack;
 class CsvTableModel;
 class QTableView;
 class QWidget;
@@ -82,6 +83,11 @@ UndoTable undoTableOf(const QUndoCommand *command);
 // Whether a step changed the rows or columns of a table (a paste or a row button).
 bool changesTableShape(const QUndoCommand *command);
 
+// Adds note to the text of every cell edit on the stack that names what it edits (has a text) but
+// can no longer act because its table is not shown any more, and refreshes the undo and redo
+// texts, so the Edit menu says that undoing it will not bring it back.
+void markStepsOfHiddenTables(QUndoStack *stack, const QString &note);
+
 // Shows the widget: every tab page that holds it becomes the current page of its tab widget.
 void revealWidget(QWidget *widget);
 
@@ -94,6 +100,8 @@ public:
         const QVariant &newValue, QTabWidget *tabWidget = nullptr, int tabIndex = -1);
     ~CellChangeCommand() override;
     int id() const override { return static_cast<int>(m_table); }
+    // Whether the view still shows the table the edit was made for (else undo and redo drop it).
+    bool canAct() const;
     void undo() override;
     void redo() override;
 
