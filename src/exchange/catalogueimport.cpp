@@ -2,6 +2,7 @@
 
 #include "app/utils.h"
 #include "app/workspace.h"
+#include "exchange/leftovers.h"
 #include "exchange/ziputils.h"
 #include "storage/catalogue.h"
 
@@ -81,7 +82,7 @@ CatalogueImport::UnpackStatus CatalogueImport::unpack(const ZipProgress &progres
 {
     m_tree.clear();
     m_hasAccountFile = m_hasSettingsValues = false;
-    m_temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ulvo-import-XXXXXX"));
+    m_temporary = std::make_unique<QTemporaryDir>(Utils::Leftovers::importFolderTemplate());
     if (!m_temporary->isValid())
         return UnpackStatus::NoTemporaryFolder;
 
