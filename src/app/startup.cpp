@@ -6,6 +6,7 @@
 #include "app/singleapplication.h"
 #include "app/widgetinteraction.h"
 #include "app/workspace.h"
+#include "exchange/leftovers.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
@@ -59,6 +60,8 @@ int runApplication(int argc, char *argv[])
         Utils::Workspace::appSettings().sync();
     }
     qDebug() << "Started as primary instance" << AppInfo::version();
+    // Only the one running instance cleans up after an earlier run that was killed mid-way.
+    Utils::Leftovers::removeAfterInterruptedRuns();
 
     MainWindow *mainWindow = window.get();
     QObject::connect(single.get(), &SingleApplication::instanceStarted, mainWindow, [] { bringToFront(); });

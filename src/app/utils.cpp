@@ -8,6 +8,13 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 QString &lastErrorText()
 {
@@ -147,9 +154,35 @@ bool PendingFile::open(QIODevice::OpenMode extraFlags)
     return false;
 }
 
+bool syncToDisk(QFileDevice &file)
+{
+    if (!file.isOpen() || !file.flush())
+        return false;
+    const int handle = file.handle();
+    if (handle < 0)
+        return false;
+#ifdef Q_OS_WIN
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(handle))) != 0;
+#elif defined(Q_OS_LINUX)
+    return ::fdatasync(handle) == 0;
+#else
+    return ::fsync(handle) == 0;
+#endif
+}
+
 bool PendingFile::commit(QString *errorText)
 {
     const QString temporary = m_file.fileName();
+    // The content reaches the disk before the rename makes it the target: otherwise a power
+    // cut could leave the new name pointing at data that was never written. A writer that
+    // closed the file (one that opened it by name) has it opened again for this.
+    if (!temporary.isEmpty() && m_file.error() == QFileDevice::NoError
+        && (m_file.isOpen() || m_file.open(QIODevice::ReadWrite)) && !syncToDisk(m_file)) {
+        if (errorText)
+            *errorText = m_file.errorString();
+        m_file.close();
+        return false;
+    }
     m_file.close();
     if (temporary.isEmpty() || m_file.error() != QFileDevice::NoError) {
         if (errorText)

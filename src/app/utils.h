@@ -51,6 +51,10 @@ std::filesystem::path nativePath(const QString &path);
 // file systems).
 bool renameOver(const QString &from, const QString &to, QString *errorText = nullptr);
 
+// Writes what the file holds to the disk itself (past the system's caches), so that it
+// survives a power cut; false when the file is not open or the system refuses.
+bool syncToDisk(QFileDevice &file);
+
 // A new file written beside a target and moved over it in one step when complete, so the target
 // is never seen half-written and a failure leaves it as it was. The file has a hidden name of its
 // own ("." + target name + random part + ".part"), created exclusively; it is removed unless
@@ -67,8 +71,8 @@ public:
     bool open(QIODevice::OpenMode extraFlags = QIODevice::NotOpen);
     QFile &file() { return m_file; }
     QString path() const { return m_file.fileName(); }
-    // Closes the file and moves it over the target; false (the target untouched) when writing
-    // or moving failed.
+    // Flushes the file to the disk, closes it and moves it over the target; false (the target
+    // untouched) when writing, syncing or moving failed.
     bool commit(QString *errorText = nullptr);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/utils.h"
 #include "app/workspace.h"
+#include "exchange/leftovers.h"
 #include "exchange/ziputils.h"
 #include "storage/catalogue.h"
 
@@ -52,14 +53,31 @@ bool moveReplacing(const QString &source, const QString &destination, QString *e
     return true;
 }
 
-bool containsIgnoringCase(const QStringList &list, const QString &text)
+// The work list with a look-up that ignores letter case, so that an import of many items does
+// not search the whole growing list for each folder.
+class WorkList
 {
-    for (const QString &entry : list) {
-        if (QString::compare(entry, text, Qt::CaseInsensitive) == 0)
-            return true;
+public:
+    explicit WorkList(const QStringList &items)
+        : m_items(items)
+    {
+        m_folded.reserve(items.size());
+        for (const QString &item : items)
+            m_folded.insert(item.toCaseFolded());
     }
-    return false;
-}
+    int size() const { return m_items.size(); }
+    const QString &at(int i) const { return m_items.at(i); }
+    bool containsIgnoringCase(const QString &item) const { return m_folded.contains(item.toCaseFolded()); }
+    void append(const QString &item)
+    {
+        m_items.append(item);
+        m_folded.insert(item.toCaseFolded());
+    }
+
+private:
+    QStringList m_items;
+    QSet<QString> m_folded;
+};
 
 } // namespace
 
@@ -81,7 +99,7 @@ CatalogueImport::UnpackStatus CatalogueImport::unpack(const ZipProgress &progres
 {
     m_tree.clear();
     m_hasAccountFile = m_hasSettingsValues = false;
-    m_temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ulvo-import-XXXXXX"));
+    m_temporary = std::make_unique<QTemporaryDir>(Utils::Leftovers::importFolderTemplate());
     if (!m_temporary->isValid())
         return UnpackStatus::NoTemporaryFolder;
 
@@ -224,33 +242,43 @@ QString CatalogueImport::destinationOf(const QString &itemPath) const
 }
 
 CatalogueImport::ItemResult CatalogueImport::importItems(
-    const QStringList &workList, bool excludePriceChanges, bool replace)
+    const QStringList &workList, bool excludePriceChanges, bool replace, const ImportProgress &progress)
 {
     ItemResult result;
     // Nothing unpacked, or no open catalogue to import into.
     if (m_root.isEmpty() || m_productFolder.isEmpty())
         return result;
     const QString title = tr("Ulvo Import Data");
-    QStringList work = workList;
+    WorkList work(workList);
+    QSet<QString> preparedProducts;
     // The list grows while it is worked through: its length is read again at every step.
     for (int i = 0; i < work.size(); ++i) {
+        if (progress && !progress(i, work.size())) {
+            // Everything before this item is in; nothing after it was touched.
+            result.cancelled = true;
+            break;
+        }
         const QString entry = work.at(i);
         if (!isItemPath(entry) || m_moved.contains(entry))
             continue;
         const QString source = sourceOf(entry);
         const QString destination = destinationOf(entry);
 
-        // The product folder, with its standard subfolders.
-        const QStringList parts = entry.split(QLatin1Char('/'));
-        if (parts.size() > 2) {
-            const QString product = m_productFolder + parts.at(1);
-            if (!QDir().mkpath(product)) {
-                result.failures.append({ tr("Error"), tr("Failed to create new product folder\n") + product });
-                result.stopped = true;
-                break;
+        // The product folder, with its standard subfolders (made once per product and run).
+        const int productEnd = entry.indexOf(QLatin1Char('/'), kProductsPrefix.size());
+        if (productEnd > 0) {
+            const QString product
+                = m_productFolder + entry.mid(kProductsPrefix.size(), productEnd - kProductsPrefix.size());
+            if (!preparedProducts.contains(product)) {
+                if (!QDir().mkpath(product)) {
+                    result.failures.append({ tr("Error"), tr("Failed to create new product folder\n") + product });
+                    result.stopped = true;
+                    break;
+                }
+                for (const char *sub : { "Ranges", "Prices", "Extras", "Extras/Prices" })
+                    QDir().mkpath(product + QLatin1Char('/') + QLatin1String(sub));
+                preparedProducts.insert(product);
             }
-            for (const char *sub : { "Ranges", "Prices", "Extras", "Extras/Prices" })
-                QDir().mkpath(product + QLatin1Char('/') + QLatin1String(sub));
         }
 
         if (entry.endsWith(QLatin1Char('/'))) {
@@ -269,7 +297,7 @@ CatalogueImport::ItemResult CatalogueImport::importItems(
                 const QString settings = entry.endsWith(QLatin1String("/Extras/"))
                     ? entry + QStringLiteral("Prices/") + Catalogue::settingsFileName()
                     : entry + Catalogue::settingsFileName();
-                if (QFileInfo(sourceOf(settings)).isFile() && !containsIgnoringCase(work, settings))
+                if (!work.containsIgnoringCase(settings) && QFileInfo(sourceOf(settings)).isFile())
                     work.append(settings);
             }
             continue;
@@ -299,9 +327,12 @@ CatalogueImport::ItemResult CatalogueImport::importItems(
         }
         m_moved.insert(entry);
         result.imported << baseName;
+        result.importedItems << entry;
         if (exists)
             result.replaced << baseName;
     }
+    if (progress && !result.cancelled && !result.stopped)
+        progress(work.size(), work.size());
     return result;
 }
 
@@ -311,6 +342,22 @@ QString CatalogueImport::countsText(const ItemResult &result, bool replace)
     if (replace)
         counts += QLatin1Char('\n') + tr("Number of items replaced:  %1").arg(result.replaced.size());
     return counts;
+}
+
+QString CatalogueImport::cancelledText(const ItemResult &result, bool replace)
+{
+    // Named one by one while the list is short; otherwise the first ones and where it stopped
+    // (the items go in the order of the list).
+    constexpr int named = 50;
+    const QStringList &items = result.importedItems;
+    QString text = items.isEmpty() ? tr("The import was cancelled before any item was imported.")
+                                   : tr("The import was cancelled. Only these items were imported:");
+    for (int i = 0; i < items.size() && i < named; ++i)
+        text += QLatin1Char('\n') + items.at(i);
+    if (items.size() > named)
+        text += QLatin1Char('\n')
+            + tr("... and %1 more, the last of them %2").arg(items.size() - named).arg(items.last());
+    return text + QStringLiteral("\n\n") + countsText(result, replace);
 }
 
 QString CatalogueImport::nothingImportedText(bool replace)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -69,8 +70,10 @@ public:
     struct ItemResult
     {
         QStringList imported; // base names of the files moved in
+        QStringList importedItems; // their item paths, in the order they were moved in
         QStringList replaced; // base names of the existing files they replaced
         bool stopped = false; // a product or destination folder could not be created
+        bool cancelled = false; // the progress callback stopped it; importedItems is what is in
         QList<Failure> failures; // in the order they happened; the last one stopped the import
                                  // when stopped is set
     };
@@ -102,16 +105,23 @@ public:
     bool hasAccountFile() const { return m_hasAccountFile; }
     bool hasSettingsValues() const { return m_hasSettingsValues; }
 
+    // Called before each item with the items done so far and the current length of the work
+    // list (which grows), and once more at the end; returning false stops the import there.
+    using ImportProgress = std::function<bool(int done, int total)>;
+
     // Moves the items of the work list (item paths; folders end in "/") into the catalogue.
     // The list grows while it is worked through (a product's "prod.ini", price settings).
     // A folder that cannot be created stops the import, other failures skip the item; each is
-    // in the result's failures.
-    ItemResult importItems(const QStringList &workList, bool excludePriceChanges, bool replace);
+    // in the result's failures. The time taken grows in step with the number of items.
+    ItemResult importItems(const QStringList &workList, bool excludePriceChanges, bool replace,
+        const ImportProgress &progress = ImportProgress());
 
     // The texts of the outcome: the counts ("Number of items imported: ..."), and the text for
     // an import that moved nothing in.
     static QString countsText(const ItemResult &result, bool replace);
     static QString nothingImportedText(bool replace);
+    // The text for an import the user cancelled: which items did go in, and the counts.
+    static QString cancelledText(const ItemResult &result, bool replace);
 
     // The file's settings folder goes only to the account it was made for, and only when the
     // user agrees: settingsOffer() says what to do, otherAccountText() is the text for

@@ -22,6 +22,8 @@ const QString kGeometryGroup = QStringLiteral("importdlg");
 // Files that claim more than this get a progress box while they are unpacked.
 constexpr quint64 kLargeArchive = 16 * 1024 * 1024;
 constexpr int kProgressSteps = 1000;
+// Imports of more items than this get a progress box with Cancel while the items are moved in.
+constexpr int kLargeImport = 500;
 } // namespace
 
 DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
@@ -113,6 +115,32 @@ CatalogueImport::UnpackStatus DlgImportData::unpack(QWidget *parent)
     return m_import->unpack(progress);
 }
 
+CatalogueImport::ItemResult DlgImportData::importItems(const QStringList &work, bool excludePriceChanges, bool replace)
+{
+    // A large import gets a progress box with Cancel.
+    std::unique_ptr<QProgressDialog> box;
+    const auto progress = [&](int done, int total) {
+        if (!box) {
+            if (total < kLargeImport)
+                return true;
+            box = std::make_unique<QProgressDialog>(tr("Importing items"), tr("Cancel"), 0, total, this);
+            box->setObjectName(QStringLiteral("importProgress"));
+            box->setWindowTitle(tr("Import Data"));
+            box->setWindowModality(Qt::WindowModal);
+            box->setMinimumDuration(0);
+            box->show();
+        }
+        // The list grows while it is worked through.
+        if (total != box->maximum())
+            box->setMaximum(total);
+        // Each step lets the box answer the Cancel button; not after every single file.
+        if (done % 20 == 0 || done == total)
+            box->setValue(done);
+        return !box->wasCanceled();
+    };
+    return m_import->importItems(work, excludePriceChanges, replace, progress);
+}
+
 void DlgImportData::fillTree()
 {
     const QFileIconProvider icons;
@@ -160,9 +188,15 @@ void DlgImportData::okClicked()
         return;
     const bool excludePriceChanges = chk_pcntChanges->isChecked();
     const bool replace = chk_Replace->isChecked();
-    const CatalogueImport::ItemResult result = m_import->importItems(work, excludePriceChanges, replace);
+    const CatalogueImport::ItemResult result = importItems(work, excludePriceChanges, replace);
     for (const CatalogueImport::Failure &failure : result.failures)
         Interaction::critical(this, failure.title, failure.text);
+
+    if (result.cancelled) {
+        // The items moved in before the cancel stay, and the user is told which they are.
+        Interaction::information(this, tr("Ulvo"), CatalogueImport::cancelledText(result, replace));
+        return;
+    }
 
     if (result.stopped) {
         // What was moved in before the stop stays; the user is told how much that was.

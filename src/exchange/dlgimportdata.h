@@ -37,6 +37,8 @@ public slots:
 private:
     // Unpacks the file, with a progress box (on the parent) for a large one.
     CatalogueImport::UnpackStatus unpack(QWidget *parent);
+    // Moves the items in, under a progress box with Cancel when there are many.
+    CatalogueImport::ItemResult importItems(const QStringList &work, bool excludePriceChanges, bool replace);
     void fillTree();
     // Offers the file's settings after an import: refused for another account, else asked.
     void offerSettings();

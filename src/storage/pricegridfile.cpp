@@ -50,11 +50,20 @@ QString priceText(double price)
 
 QString format(const QStringList &widths, const QStringList &drops, const PriceAt &price)
 {
+    // Reading skips empty lines, so a line that would be empty (the heading of a table without
+    // widths, a row without a drop in such a table) is written as one blank, which reads back as
+    // an empty cell: otherwise the first drop would become the heading on the next read.
+    const auto endLine = [](QString *text, int lineStart) {
+        if (text->size() == lineStart)
+            *text += QLatin1Char(' ');
+        *text += QLatin1Char('\n');
+    };
     QString text;
     for (const QString &width : widths)
         text += QLatin1Char(',') + CsvFile::storableHeader(width);
-    text += QLatin1Char('\n');
+    endLine(&text, 0);
     for (int row = 0; row < drops.size(); ++row) {
+        const int lineStart = text.size();
         // A drop is the row's key cell: written so that it reads back as one cell.
         text += CsvFile::formatCell(drops.at(row));
         for (int column = 0; column < widths.size(); ++column) {
@@ -63,7 +72,7 @@ QString format(const QStringList &widths, const QStringList &drops, const PriceA
             if (price(row, column, &value))
                 text += priceText(value);
         }
-        text += QLatin1Char('\n');
+        endLine(&text, lineStart);
     }
     return text;
 }

@@ -199,6 +199,55 @@ private slots:
             p->waitForFinished(5000);
         }
     }
+
+    // A run killed in the middle of an export, an import or an unpacking leaves files of its own
+    // naming behind; the next primary removes those, and only those, and logs each.
+    void leftoversOfAKilledRunAreRemoved()
+    {
+        Home home;
+        QVERIFY(prepareWorkspace(home));
+        const QString session = uniqueUser("left");
+        const QString tmp = home.dir.path() + QStringLiteral("/tmp-") + session;
+        const QString exports = home.dir.path() + QStringLiteral("/exports");
+        const QString account = home.defaultRoot() + QStringLiteral("/UlvoData");
+        QSettings(home.settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("exportDir"), exports);
+        const auto make = [](const QString &path) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+        };
+        const QStringList gone { tmp + QStringLiteral("/ulvo-import-Ab12Cd/Products/Roller/Prices/Band A.csv"),
+            exports + QStringLiteral("/.UlvoData_131226.ulz.1x2y3z.part"),
+            account + QStringLiteral("/.Cfg.new-Xy34Zw/values.cfg"),
+            account + QStringLiteral("/.Cfg.old-Xy34Zw/values.cfg") };
+        const QStringList kept { tmp + QStringLiteral("/ulvo-import-mine/a.csv"),
+            exports + QStringLiteral("/.notes.txt.1x2y3z.part"), exports + QStringLiteral("/UlvoData_131226.ulz"),
+            exports + QStringLiteral("/.UlvoData_131226.ulz.part"), account + QStringLiteral("/Cfg.new-Xy34Zw/a") };
+        for (const QString &path : gone + kept)
+            QVERIFY2(make(path), qPrintable(path));
+        // A link with a leftover's name is not followed: what it points at stays.
+        QVERIFY(make(home.dir.path() + QStringLiteral("/elsewhere/keep.csv")));
+        QVERIFY(
+            QFile::link(home.dir.path() + QStringLiteral("/elsewhere"), tmp + QStringLiteral("/ulvo-import-Lnk123")));
+
+        QProcess primary;
+        primary.setProcessEnvironment(home.environment(session));
+        primary.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(tmp + QStringLiteral("/ulvo-import-Ab12Cd")), 30000);
+        for (const QString &path : gone)
+            QVERIFY2(!QFileInfo::exists(QFileInfo(path).dir().path()) || !QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(!QFileInfo::exists(account + QStringLiteral("/.Cfg.new-Xy34Zw")));
+        for (const QString &path : kept)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(QFileInfo(tmp + QStringLiteral("/ulvo-import-Lnk123")).isSymLink());
+        QVERIFY(QFileInfo::exists(home.dir.path() + QStringLiteral("/elsewhere/keep.csv")));
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(home.logFile()).contains("/.UlvoData_131226.ulz.1x2y3z.part"), 10000);
+
+        primary.terminate();
+        if (!primary.waitForFinished(5000))
+            primary.kill();
+        primary.waitForFinished(5000);
+    }
 };
 
 ULVO_TEST_MAIN(TestStartup)

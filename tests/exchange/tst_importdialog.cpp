@@ -11,12 +11,15 @@
 #include "exchangefixture.h"
 
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <functional>
 
 using namespace Fixture;
 
@@ -66,6 +69,28 @@ QTreeWidget *treeOfDialog(DlgImportData &dialog)
 {
     return dialog.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
 }
+
+// Hands every event of the application to a function while it lives.
+class EventWatcher : public QObject
+{
+public:
+    explicit EventWatcher(std::function<void(QObject *, QEvent *)> watch)
+        : m_watch(std::move(watch))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~EventWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        m_watch(object, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_watch;
+};
 
 QPushButton *okButton(DlgImportData &dialog)
 {
@@ -143,6 +168,7 @@ private slots:
     void infoZipArchives_data();
     void infoZipArchives();
     void cancelWhileUnpacking();
+    void cancelWhileImportingSaysWhatWentIn();
 };
 
 void TestImportDialog::treeShowsTablesOnly()
@@ -652,6 +678,57 @@ void TestImportDialog::cancelWhileUnpacking()
     QCOMPARE(treeOfDialog(dialog)->topLevelItemCount(), 0);
     QCOMPARE(treeOf(temporary), QStringList());
     QTRY_COMPARE(closed.count(), 1);
+}
+
+void TestImportDialog::cancelWhileImportingSaysWhatWentIn()
+{
+    // Many items get a progress box while they are moved in; its Cancel stops the import, and
+    // the message names exactly the items that went in: they are in the catalogue, no other is.
+    QStringList files;
+    for (int product = 0; product < 60; ++product) {
+        for (int band = 0; band < 10; ++band)
+            files << QStringLiteral("Products/P%1/Prices/Band %2.csv").arg(product, 2, 10, QLatin1Char('0')).arg(band);
+    }
+    const QString file = catalogueFile(files);
+    QVERIFY(!file.isEmpty());
+
+    ScriptedInteraction ui;
+    DlgImportData dialog(nullptr, file);
+    QVERIFY(check(dialog, QStringLiteral("Products/")));
+    // Cancel is pressed once the box has shown some progress.
+    QSet<QObject *> boxes;
+    EventWatcher watcher([&boxes](QObject *object, QEvent *event) {
+        auto *box = qobject_cast<QProgressDialog *>(object);
+        if (event->type() == QEvent::Show && box && box->objectName() == QLatin1String("importProgress")
+            && !boxes.contains(box)) {
+            boxes.insert(box);
+            auto *bar = box->findChild<QProgressBar *>();
+            QObject::connect(bar, &QProgressBar::valueChanged, box, [box](int value) {
+                if (value >= 20 && !box->wasCanceled())
+                    QTest::mouseClick(box->findChild<QPushButton *>(), Qt::LeftButton);
+            });
+        }
+    });
+    okButton(dialog)->click();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(dialog.result() != QDialog::Accepted);
+
+    QCOMPARE(ui.messages().size(), 1);
+    QStringList lines = ui.messageTexts().constFirst().split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeFirst(), QStringLiteral("The import was cancelled. Only these items were imported:"));
+    QStringList named;
+    while (!lines.isEmpty() && lines.constFirst().startsWith(QLatin1String("Products/")))
+        named << lines.takeFirst();
+    QVERIFY(!named.isEmpty());
+    QVERIFY(named.size() < files.size());
+    QCOMPARE(lines, QStringList({ QString(), QStringLiteral("Number of items imported: %1").arg(named.size()) }));
+    QStringList inCatalogue;
+    for (const QString &path : filesOf(ws->productFolder()))
+        inCatalogue << QStringLiteral("Products/") + path;
+    named.sort();
+    QCOMPARE(inCatalogue, named);
+    for (const QString &path : qAsConst(named))
+        QCOMPARE(readAll(ws->productFolder() + path.mid(9)), content(path));
 }
 
 ULVO_GUI_TEST_MAIN(TestImportDialog)

@@ -13,6 +13,7 @@ private slots:
     void format_data();
     void format();
     void writtenTextReadsBackTheSame();
+    void dropsWithoutWidthsSurviveSaving();
 };
 
 void TestPriceGridFile::parse()
@@ -84,6 +85,22 @@ void TestPriceGridFile::writtenTextReadsBackTheSame()
     QCOMPARE(again.widths, grid.widths);
     QCOMPARE(again.drops, grid.drops);
     QCOMPARE(PriceGridFile::format(again), once);
+}
+
+// A table with drops but no width columns keeps every drop through any number of saves.
+void TestPriceGridFile::dropsWithoutWidthsSurviveSaving()
+{
+    PriceGrid grid;
+    QVERIFY(PriceGridFile::parse(QStringLiteral("Drop\n1000\n1200\n1400\n"), &grid));
+    const QStringList drops { QStringLiteral("1000"), QStringLiteral("1200"), QStringLiteral("1400") };
+    QCOMPARE(grid.drops, drops);
+    for (int save = 0; save < 3; ++save) {
+        const QString text = PriceGridFile::format(grid);
+        QVERIFY(PriceGridFile::parse(text, &grid));
+        QCOMPARE(grid.widths, QStringList());
+        QCOMPARE(grid.drops, drops);
+        QCOMPARE(PriceGridFile::format(grid), text);
+    }
 }
 
 ULVO_TEST_MAIN(TestPriceGridFile)
