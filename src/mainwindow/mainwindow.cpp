@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -82,6 +83,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupClipboard();
     setupExchange();
     setupTools();
+    setupPublish();
 
     ui->ranges->setExclusionOffered(accountFlag("excluderanges_b"));
     ui->extras->setExclusionOffered(accountFlag("excludeextras_b"));
@@ -212,8 +214,25 @@ void MainWindow::checkForV2Data()
     const Catalogue::V3Scan scan = Catalogue::scanV3Settings(Utils::Workspace::dataFolder());
     if (scan.mask <= 0)
         return;
+    // The conversion lets events run under its progress box; a second check meanwhile (after an
+    // import or an account change) waits for the next occasion.
+    static bool converting = false;
+    if (converting)
+        return;
     qDebug() << "Converting V2 to V3 data. convertMask= " << scan.mask;
-    const QList<OlderFormat::Failure> failures = OlderFormat::convert(Catalogue::current()).failures();
+    QProgressDialog progress(tr("Converting V2 data to V3 format..."), tr("Cancel"), 0, 10, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    QCoreApplication::processEvents();
+    progress.setValue(1);
+    converting = true;
+    const QList<OlderFormat::Failure> failures
+        = OlderFormat::convert(Catalogue::current(), [&progress](int done, int total, const QString &) {
+              // The remaining steps of the box share out the products.
+              progress.setValue(1 + (total > 0 ? 8 * done / total : 0));
+          }).failures();
+    converting = false;
+    progress.close();
     for (const OlderFormat::Failure &failure : failures) {
         if (failure.reason == OlderFormat::Failure::WriteFailed)
             Interaction::critical(
