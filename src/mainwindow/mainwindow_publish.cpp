@@ -187,7 +187,6 @@ bool MainWindow::onUploadProductData(bool silent)
             Interaction::critical(this, tr("Compress Error"), error);
             return false;
         }
-        progress.setValue(2);
         progress.setValue(3);
         if (!Utils::Cloud::uploadFile(archive, Publishing::catalogueObject(), &error, false)) {
             Interaction::critical(this, tr("Upload Error"), error);
@@ -257,6 +256,8 @@ bool MainWindow::onUploadCfgData(bool silent)
 
 bool MainWindow::downloadCatalogueFile(const QString &name, QDateTime *modified, const QString &account)
 {
+    // The import may replace the shown product's files: unsaved edits are written first.
+    onActionSave();
     const bool example = name.startsWith(QLatin1String("example"), Qt::CaseInsensitive);
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/ulvo-download-XXXXXX.ulz"));
     if (!file.open()) {
@@ -315,7 +316,6 @@ bool MainWindow::downloadProductData(const QString &question)
 
 void MainWindow::on_actionDownload_Product_Data_triggered()
 {
-    onActionSave();
     downloadProductData(tr("Download the last uploaded Product data for the account %1.\n\nAfter downloading you can "
                            "select the product data to copy or overwrite into your local data.\n\nContinue ?")
                             .arg(Utils::Workspace::account()));
@@ -329,7 +329,6 @@ void MainWindow::on_actionDownloadExample_triggered()
             Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return;
-    onActionSave();
     downloadCatalogueFile(Publishing::exampleObject(), nullptr, Publishing::exampleAccount());
 }
 

@@ -324,22 +324,28 @@ void TestPublishWindow::cancelAtEachCheckpoint()
 
 void TestPublishWindow::cloudThatFailsChangesNothing_data()
 {
-    QTest::addColumn<bool>("refuses");
-    QTest::newRow("refuses") << true;
-    QTest::newRow("missing") << false;
+    QTest::addColumn<QString>("cloud");
+    QTest::newRow("refuses") << "refuses"_s;
+    QTest::newRow("missing") << "missing"_s;
+    QTest::newRow("stalls") << "stalls"_s;
 }
 
 void TestPublishWindow::cloudThatFailsChangesNothing()
 {
-    QFETCH(bool, refuses);
+    QFETCH(QString, cloud);
     makeCatalogue();
     const QDateTime earlier(QDate(2026, 1, 2), QTime(3, 4, 5));
     Publishing::setLastSync(Publishing::Data::Catalogue, earlier);
     Publishing::setLastSync(Publishing::Data::Settings, earlier);
-    if (refuses)
+    // A server that takes connections and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    if (cloud == "refuses"_s)
         configureCloud(m_server.port(), "not the secret");
-    else
+    else if (cloud == "missing"_s)
         configureCloud(closedPort());
+    else
+        configureCloud(silent.serverPort());
     const QStringList tempBefore = tempEntries();
 
     QVERIFY(!m_window->onUploadProductData(true));
