@@ -233,3 +233,8 @@ void DlgImportData::offerSettings()
     if (!m_import->importSettings(&error))
         Interaction::critical(this, tr("Ulvo"), error);
 }
+
+void DlgImportData::setPriceChangesOffered(bool offered)
+{
+    chk_pcntChanges->setVisible(offered);
+}

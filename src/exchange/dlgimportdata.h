@@ -28,6 +28,9 @@ public:
 
     // The item paths of the fully checked items in tree order, the top item left out.
     QStringList workList() const;
+    // Shows or hides the choice to leave out the file's % price changes (a catalogue of ours,
+    // such as the example, is taken as it is).
+    void setPriceChangesOffered(bool offered);
 
 public slots:
     void okClicked();

@@ -858,6 +858,68 @@ bool ZipUtils::isSafeEntry(const QuaZipFileInfo64 &info)
     return isSafeEntryName(info.name) && (info.externalAttr >> 16 & UnixTypeMask) != UnixSymLink;
 }
 
+struct ZipWriter::Private
+{
+    explicit Private(const QString &path)
+        : archive(path)
+        , pending(path)
+        , buffer(&pending.file())
+    { }
+    QString archive;
+    Utils::Fs::PendingFile pending;
+    ArchiveBuffer buffer;
+    std::unique_ptr<QuaZip> zip;
+    std::unique_ptr<EntryWriter> writer;
+    bool ok = true;
+};
+
+ZipWriter::ZipWriter(const QString &archive)
+    : d(std::make_unique<Private>(absoluteClean(archive)))
+{ }
+
+ZipWriter::~ZipWriter()
+{
+    d->writer.reset();
+    if (d->zip && d->zip->isOpen())
+        d->zip->close();
+}
+
+bool ZipWriter::open()
+{
+    QDir().mkpath(QFileInfo(d->archive).absolutePath());
+    if (!d->pending.open(QIODevice::Unbuffered))
+        return d->ok = false;
+    d->zip = std::make_unique<QuaZip>(&d->buffer);
+    if (!d->zip->open(QuaZip::mdCreate))
+        return d->ok = false;
+    d->writer = std::make_unique<EntryWriter>(d->zip.get());
+    return true;
+}
+
+bool ZipWriter::addFolder(const QString &folder, const QString &entryName)
+{
+    d->ok = d->ok && d->writer && d->writer->writeFolder(QFileInfo(folder), entryName);
+    return d->ok;
+}
+
+bool ZipWriter::addFile(const QString &source, const QString &entryName)
+{
+    d->ok = d->ok && d->writer && d->writer->writeFile(QFileInfo(source), entryName);
+    return d->ok;
+}
+
+bool ZipWriter::commit()
+{
+    if (!d->zip)
+        return false;
+    d->writer.reset();
+    d->zip->close();
+    const bool closed = d->zip->getZipError() == ZIP_OK;
+    d->zip.reset();
+    d->buffer.close();
+    return d->ok && closed && d->buffer.isComplete() && d->pending.commit();
+}
+
 namespace Utils::Zip {
 
 bool zipFolder(const QString &folder, const QString &archive, const QStringList &exclusions, QString *error)

@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class QuaZip;
 struct QuaZipFileInfo64;
@@ -131,6 +132,33 @@ public:
     static bool isSafeEntryName(const QString &name);
     // True when the entry may be unpacked: its name is safe and it is not a symbolic link.
     static bool isSafeEntry(const QuaZipFileInfo64 &info);
+};
+
+// Writes an archive entry by entry, with entry names chosen by the caller (the published
+// catalogue maps a selection of the catalogue's files onto names of its own). Entries are written
+// as ZipUtils writes them: folders stored, files deflated at zlib's default level, each with the
+// time and permissions of its source. The archive is written under a temporary name beside its
+// path and moved into place by commit(); a writer dropped without a commit leaves nothing behind.
+class ZipWriter
+{
+public:
+    explicit ZipWriter(const QString &archive);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter &) = delete;
+    ZipWriter &operator=(const ZipWriter &) = delete;
+
+    // Creates the archive's folder when missing and starts the archive.
+    bool open();
+    // A folder entry (the name ends in "/") taking the folder's time and permissions.
+    bool addFolder(const QString &folder, const QString &entryName);
+    // A file entry with the file's content, streamed through a small buffer.
+    bool addFile(const QString &source, const QString &entryName);
+    // Finishes the archive and moves it into place; false (nothing left behind) on any failure.
+    bool commit();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 namespace Utils::Zip {

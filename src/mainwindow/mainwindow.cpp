@@ -83,6 +83,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupClipboard();
     setupExchange();
     setupTools();
+    setupPublish();
 
     ui->ranges->setExclusionOffered(accountFlag("excluderanges_b"));
     ui->extras->setExclusionOffered(accountFlag("excludeextras_b"));
@@ -214,6 +215,11 @@ void MainWindow::checkForV2Data()
     const Catalogue::V3Scan scan = Catalogue::scanV3Settings(catalogue.productFolder());
     if (scan.mask <= 0)
         return;
+    // The conversion lets events run under its progress box; a second check meanwhile (after an
+    // import or an account change) waits for the next occasion.
+    static bool converting = false;
+    if (converting)
+        return;
     qDebug() << "Converting V2 to V3 data. convertMask= " << scan.mask;
 
     // The conversion may take a while on a large catalogue: a progress box is up at once.
@@ -227,6 +233,7 @@ void MainWindow::checkForV2Data()
     box.show();
     box.setValue(1);
     QCoreApplication::processEvents();
+    converting = true;
     const OlderFormat::Result result
         = OlderFormat::convert(catalogue, [&box](int done, int total, const QString &product) {
               if (box.maximum() != total + 1)
@@ -235,6 +242,7 @@ void MainWindow::checkForV2Data()
               box.setValue(done + 1);
               return !box.wasCanceled();
           });
+    converting = false;
     box.close();
 
     // The products that could not be converted are named once: the same refusal is not told

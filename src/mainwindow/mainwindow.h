@@ -2,12 +2,16 @@
 
 #include "storage/catalogueeditor.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class DlgCatalogueEditor;
+class DlgImportData;
+class QProgressDialog;
 class FileDownloader;
 class QTimer;
 class QUndoCommand;
@@ -50,6 +54,22 @@ public:
     QUndoStack *undoStack() const { return m_undoStack; }
     QTimer *autoSaveTimer() const { return m_autoSaveTimer; }
 
+    // --- Publishing: uploads, downloads and the cloud change check (mainwindow_publish.cpp) ---
+    // The single-shot timer of the cloud change check; each pass starts it again.
+    QTimer *cloudChangeTimer() const { return m_cloudChangeTimer; }
+    // The clock of the publishing times and of the change check's working hours (the local
+    // time unless set; tests set their own).
+    void setPublishClock(const std::function<QDateTime()> &clock);
+    // Asks the question; on Yes downloads the catalogue archive into the import dialog and
+    // records its cloud time as the catalogue's last download.
+    bool downloadProductData(const QString &question);
+    // Asks the question; on Yes replaces the Cfg folder's files by those of the settings archive
+    // and records its cloud time.
+    bool downloadSettings(const QString &question);
+    // Downloads a catalogue file of the account's space (or of another account's) and opens the
+    // import dialog on it; the cloud time goes to `modified`.
+    bool downloadCatalogueFile(const QString &name, QDateTime *modified = nullptr, const QString &account = QString());
+
 public slots:
     // Opens a catalogue file (a path, possibly prefixed "file:///") for import.
     void openUlzFile(const QString &path);
@@ -84,9 +104,22 @@ public slots:
     void checkForUpdate();
     void versionFileDownloaded();
 
+    // Publishing (mainwindow_publish.cpp). Both uploads return true when everything reached the
+    // cloud; silent leaves out the product upload's confirmation.
+    bool onUploadProductData(bool silent = false);
+    bool onUploadCfgData(bool silent = false);
+    void onDownloadCfgData();
+    void on_actionDownload_Product_Data_triggered();
+    void on_actionDownloadExample_triggered();
+    // One pass of the cloud change check (the timer's slot).
+    void checkForS3Change();
+
 signals:
     // Emitted with the path of every catalogue file handed to openUlzFile().
     void ulzFileOpened(const QString &path);
+    // Emitted at each point where an upload looks at its progress box's Cancel, just before it
+    // looks.
+    void uploadCheckpoint(QProgressDialog *progress);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -114,7 +147,15 @@ private:
     bool exportCatalogue();
     // Unpacks a catalogue file into the import dialog, runs it, then converts older data and
     // reloads the product lists (mainwindow_exchange.cpp).
-    void importCatalogueFile(const QString &path, bool waitCursor);
+    // The dialog can be prepared (title, choices) before it runs.
+    void importCatalogueFile(const QString &path, bool waitCursor,
+        const std::function<void(DlgImportData &)> &prepare = std::function<void(DlgImportData &)>());
+    // Connects the upload and download entries and starts the cloud change check
+    // (mainwindow_publish.cpp).
+    void setupPublish();
+    // The account is needed before anything is published.
+    void accountMissing();
+    QDateTime publishNow() const;
 
     void loadVatRate();
     void fillProducts();
@@ -139,6 +180,9 @@ private:
     QString m_currentProduct;
     int m_undoIndex = 0;
     bool m_loading = false;
+    // Publishing (mainwindow_publish.cpp).
+    std::function<QDateTime()> m_publishClock;
+    bool m_publishBusy = false;
 };
 
 // Shows and raises the application's first top-level window.

@@ -71,7 +71,8 @@ void MainWindow::onImportData()
     importCatalogueFile(file, true);
 }
 
-void MainWindow::importCatalogueFile(const QString &path, bool waitCursor)
+void MainWindow::importCatalogueFile(
+    const QString &path, bool waitCursor, const std::function<void(DlgImportData &)> &prepare)
 {
     if (waitCursor) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -81,6 +82,8 @@ void MainWindow::importCatalogueFile(const QString &path, bool waitCursor)
         DlgImportData dialog(this, QDir::toNativeSeparators(path));
         if (waitCursor)
             QApplication::restoreOverrideCursor();
+        if (prepare)
+            prepare(dialog);
         Interaction::exec(&dialog);
     }
     // Imported tables may be in the older layout; the shown product may have been replaced.
