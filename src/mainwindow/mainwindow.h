@@ -8,6 +8,7 @@
 #include <memory>
 
 class DlgCatalogueEditor;
+class EdiSettingsWidget;
 class FileDownloader;
 class QTimer;
 class QUndoCommand;
@@ -44,6 +45,11 @@ public:
     void updateWindowTitle();
     // Converts catalogue data of the older layout, when the account holds any.
     void checkForV2Data();
+
+    // Order transfer (mainwindow_edi.cpp): the window's tables are written before the settings'
+    // code-column update rewrites them, and read again with new headings afterwards.
+    void connectEdiSettings(EdiSettingsWidget *widget);
+    void onCodeColumnsAdded();
 
     QString currentProduct() const { return m_currentProduct; }
     int dirty() const;

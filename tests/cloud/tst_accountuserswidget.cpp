@@ -36,6 +36,14 @@ void typeNewUser(ScriptedInteraction &script, const QString &id, const QString &
     });
 }
 
+// Saves a picture of the widget when ULVO_SCREENSHOT_DIR names a folder.
+void maybeScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ULVO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 QByteArray record(const QString &id)
 {
     const Download download = downloadRecord(id);
@@ -154,6 +162,7 @@ void TestAccountUsersWidget::addRenameRemove()
     QCOMPARE(cell(0, 2), registrationText(Registered));
     QCOMPARE(cell(0, 3), Registered);
     QVERIFY(!m_widget->usersChanged());
+    maybeScreenshot(m_widget.get(), "users"_s);
 
     // A new name reaches the cloud when the owner closes; the registration stays.
     WindowTest::typeIntoCell(table(), 0, 1, "Anne"_s);

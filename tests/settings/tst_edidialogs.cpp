@@ -21,6 +21,16 @@
 
 using WindowTest::child;
 
+namespace {
+// Saves a picture of the widget when ULVO_SCREENSHOT_DIR names a folder.
+void maybeScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ULVO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+} // namespace
+
 class TestEdiDialogs : public QObject
 {
     Q_OBJECT
@@ -115,6 +125,9 @@ void TestEdiDialogs::detailsLoadedAndSaved()
     QCOMPARE(password->text(), "pa55"_s);
     QCOMPARE(password->echoMode(), QLineEdit::PasswordEchoOnEdit);
     QVERIFY(!password->displayText().contains("pa55"_s));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    maybeScreenshot(&dialog, "edidetails"_s);
 
     auto *other = child<QLineEdit>(&dialog, "ediOther_le");
     other->clear();
