@@ -12,6 +12,7 @@
 class DlgCatalogueEditor;
 class DlgImportData;
 class QProgressDialog;
+class EdiSettingsWidget;
 class FileDownloader;
 class QTimer;
 class QUndoCommand;
@@ -48,6 +49,11 @@ public:
     void updateWindowTitle();
     // Converts catalogue data of the older layout, when the account holds any.
     void checkForV2Data();
+
+    // Order transfer (mainwindow_edi.cpp): the window's tables are written before the settings'
+    // code-column update rewrites them, and read again with new headings afterwards.
+    void connectEdiSettings(EdiSettingsWidget *widget);
+    void onCodeColumnsAdded();
 
     QString currentProduct() const { return m_currentProduct; }
     int dirty() const;
