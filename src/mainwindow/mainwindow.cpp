@@ -84,6 +84,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupExchange();
     setupTools();
     setupPublish();
+    setupDocuments();
 
     ui->ranges->setExclusionOffered(accountFlag("excluderanges_b"));
     ui->extras->setExclusionOffered(accountFlag("excludeextras_b"));

@@ -119,6 +119,8 @@ public slots:
     void on_actionDownloadExample_triggered();
     // One pass of the cloud change check (the timer's slot).
     void checkForS3Change();
+    // Quote and worksheet documents (mainwindow_documents.cpp): the template editor.
+    void onActionQuote_editor();
 
 signals:
     // Emitted with the path of every catalogue file handed to openUlzFile().
@@ -147,6 +149,8 @@ private:
     void setupExchange();
     // Connects the tools and help entries; schedules the version check (mainwindow_tools.cpp).
     void setupTools();
+    // Connects the quote and worksheet editor entry (mainwindow_documents.cpp).
+    void setupDocuments();
     // Shows a catalogue item in the window and runs its rename there; returns its name afterwards.
     QString renameCatalogueItem(const CatalogueEditor::Item &item);
     // Runs the export dialog; true when a catalogue file was written (mainwindow_exchange.cpp).
