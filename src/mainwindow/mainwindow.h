@@ -8,6 +8,8 @@
 #include <memory>
 
 class DlgCatalogueEditor;
+class DlgCatalogueHealth;
+struct HealthFinding;
 class FileDownloader;
 class QTimer;
 class QUndoCommand;
@@ -84,6 +86,14 @@ public slots:
     void checkForUpdate();
     void versionFileDownloaded();
 
+    // Catalogue check (mainwindow_health.cpp): "Check Catalogue..." in the Tools menu shows the
+    // findings beside the window; before an upload the check runs again and, when it finds
+    // anything, asks whether to upload anyway (Cancel is the default). True: go on uploading.
+    void onCheckCatalogue();
+    bool confirmHealthBeforeUpload();
+    // Shows the product, tab, table and cell of a finding.
+    void showHealthFinding(const HealthFinding &finding);
+
 signals:
     // Emitted with the path of every catalogue file handed to openUlzFile().
     void ulzFileOpened(const QString &path);
@@ -108,6 +118,8 @@ private:
     void setupExchange();
     // Connects the tools and help entries; schedules the version check (mainwindow_tools.cpp).
     void setupTools();
+    // Adds "Check Catalogue..." to the Tools menu (mainwindow_health.cpp).
+    void setupHealth();
     // Shows a catalogue item in the window and runs its rename there; returns its name afterwards.
     QString renameCatalogueItem(const CatalogueEditor::Item &item);
     // Runs the export dialog; true when a catalogue file was written (mainwindow_exchange.cpp).
@@ -135,6 +147,8 @@ private:
     QTimer *m_autoSaveTimer;
     QTimer *m_cloudChangeTimer;
     QPointer<DlgCatalogueEditor> m_catalogueEditor;
+    // Catalogue check: the findings shown beside the window.
+    QPointer<DlgCatalogueHealth> m_healthDialog;
     QPointer<FileDownloader> m_versionDownloader;
     QString m_currentProduct;
     int m_undoIndex = 0;

@@ -214,7 +214,9 @@ public:
             finding.product = m_product;
             finding.table = m_table;
             finding.file = m_file;
-            finding.text = CatalogueHealth::tr("%n more problem(s) of the same kind in this table.", nullptr, more);
+            finding.text = more == 1
+                ? CatalogueHealth::tr("1 more problem of the same kind in this table.")
+                : CatalogueHealth::tr("%1 more problems of the same kind in this table.").arg(more);
             m_out->append(finding);
         }
         m_counts.clear();
