@@ -23,6 +23,7 @@ DlgCatalogueHealth::DlgCatalogueHealth(Use use, QWidget *parent)
     , m_use(use)
     , m_summary(named(new QLabel(this), "summary_lbl"))
     , m_findings(named(new QTreeWidget(this), "findings_tw"))
+    , m_details(named(new QLabel(this), "details_lbl"))
 {
     setObjectName(QStringLiteral("DlgCatalogueHealth"));
     setWindowTitle(use == Use::Browse ? tr("Check Catalogue") : tr("Check Catalogue before Upload"));
@@ -35,14 +36,29 @@ DlgCatalogueHealth::DlgCatalogueHealth(Use use, QWidget *parent)
     m_findings->setHeaderLabels({ tr("Product"), tr("Table"), tr("Where"), tr("Problem") });
     m_findings->setRootIsDecorated(false);
     m_findings->setAlternatingRowColors(true);
-    m_findings->setWordWrap(true);
-    m_findings->setUniformRowHeights(false);
+    m_findings->setUniformRowHeights(true);
     m_findings->setSelectionMode(QAbstractItemView::SingleSelection);
     m_findings->header()->setStretchLastSection(true);
     m_findings->setColumnWidth(ProductColumn, 130);
     m_findings->setColumnWidth(TableColumn, 170);
     m_findings->setColumnWidth(WhereColumn, 150);
     layout->addWidget(m_findings, 1);
+    // The whole text of the finding chosen, which the list may cut short.
+    m_details->setWordWrap(true);
+    m_details->setTextFormat(Qt::PlainText);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_details->setMinimumHeight(m_details->fontMetrics().lineSpacing() * 3);
+    m_details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_details);
+    connect(m_findings, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        QString text;
+        if (item) {
+            text = item->text(ProblemColumn);
+            if (!item->text(WhereColumn).isEmpty())
+                text.prepend(item->text(WhereColumn) + QStringLiteral(": "));
+        }
+        m_details->setText(text);
+    });
 
     auto *rule = named(new QLabel(CatalogueHealth::outOfLineRule() + QLatin1Char(' ')
                                + tr("Products, range sets and extras groups left out of uploads are not checked."),
@@ -111,6 +127,7 @@ void DlgCatalogueHealth::setReport(const CatalogueHealth::Report &report)
 {
     m_report = report;
     m_findings->clear();
+    m_details->clear();
     const int count = int(report.findings.size());
     const QString products
         = report.productsChecked == 1 ? tr("1 product") : tr("%1 products").arg(report.productsChecked);

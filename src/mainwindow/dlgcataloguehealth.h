@@ -44,5 +44,6 @@ private:
     CatalogueHealth::Report m_report;
     QLabel *m_summary;
     QTreeWidget *m_findings;
+    QLabel *m_details;
     QPushButton *m_again = nullptr;
 };

@@ -654,7 +654,8 @@ BandGrid Checker::checkGrid(const TextFile &file)
                 = count % 2 == 1 ? around[count / 2] : (around[count / 2 - 1] + around[count / 2]) / 2.0;
             if (value > outOfLineFactor * median || value * outOfLineFactor < median)
                 m_collect.add(Kind::OutOfLine,
-                    tr("The price %1 is far out of line with the prices around it (about %2).")
+                    tr("The price is far out of line with the prices around it: %1 where about %2 would fit (prices "
+                       "as stored, before % adjustments and VAT).")
                         .arg(priceText(value), priceText(median)),
                     r, c, tr("drop %1, width %2").arg(dropTexts.at(r), widthTexts.at(c)));
         }
