@@ -41,6 +41,18 @@ install_node() {
     fi
 }
 
+# s3rver from npm, the local S3 server of the tests and of the local cloud store, installed as
+# its lock file gives it (again only when the lock file is newer than the installed modules).
+S3RVER_DIR="$REPO/tests/cloud/s3rver"
+install_s3rver() {
+    if [ -f "$S3RVER_DIR/package-lock.json" ]; then
+        if [ ! -f "$S3RVER_DIR/node_modules/.package-lock.json" ] \
+            || [ "$S3RVER_DIR/package-lock.json" -nt "$S3RVER_DIR/node_modules/.package-lock.json" ]; then
+            npm ci --prefix "$S3RVER_DIR" --no-audit --no-fund
+        fi
+    fi
+}
+
 # The program's build in $BUILD_DIR: configured once (RelWithDebInfo unless arguments say
 # otherwise), then only brought up to date. Set CMAKE_CXX_COMPILER_LAUNCHER=ccache in the
 # environment before the first run to compile through ccache.

@@ -13,14 +13,7 @@ ASAN_BUILD_DIR="${ULVO_ASAN_BUILD_DIR:-$REPO/build-asan}"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 install_node
-
-S3RVER_DIR="$REPO/tests/cloud/s3rver"
-if [ -f "$S3RVER_DIR/package-lock.json" ]; then
-    if [ ! -f "$S3RVER_DIR/node_modules/.package-lock.json" ] \
-        || [ "$S3RVER_DIR/package-lock.json" -nt "$S3RVER_DIR/node_modules/.package-lock.json" ]; then
-        npm ci --prefix "$S3RVER_DIR" --no-audit --no-fund
-    fi
-fi
+install_s3rver
 
 stage() {
     echo

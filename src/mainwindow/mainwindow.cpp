@@ -85,6 +85,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupTools();
     setupPublish();
     setupDocuments();
+    setupHealth();
 
     ui->ranges->setExclusionOffered(accountFlag("excluderanges_b"));
     ui->extras->setExclusionOffered(accountFlag("excludeextras_b"));

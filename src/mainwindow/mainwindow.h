@@ -13,6 +13,8 @@ class DlgCatalogueEditor;
 class DlgImportData;
 class QProgressDialog;
 class EdiSettingsWidget;
+class DlgCatalogueHealth;
+struct HealthFinding;
 class FileDownloader;
 class QTimer;
 class QUndoCommand;
@@ -121,6 +123,13 @@ public slots:
     void checkForS3Change();
     // Quote and worksheet documents (mainwindow_documents.cpp): the template editor.
     void onActionQuote_editor();
+    // Catalogue check (mainwindow_health.cpp): "Check Catalogue..." in the Tools menu shows the
+    // findings beside the window; before an upload the check runs again and, when it finds
+    // anything, asks whether to upload anyway (Cancel is the default). True: go on uploading.
+    void onCheckCatalogue();
+    bool confirmHealthBeforeUpload();
+    // Shows the product, tab, table and cell of a finding.
+    void showHealthFinding(const HealthFinding &finding);
 
 signals:
     // Emitted with the path of every catalogue file handed to openUlzFile().
@@ -151,6 +160,8 @@ private:
     void setupTools();
     // Connects the quote and worksheet editor entry (mainwindow_documents.cpp).
     void setupDocuments();
+    // Adds "Check Catalogue..." to the Tools menu (mainwindow_health.cpp).
+    void setupHealth();
     // Shows a catalogue item in the window and runs its rename there; returns its name afterwards.
     QString renameCatalogueItem(const CatalogueEditor::Item &item);
     // Runs the export dialog; true when a catalogue file was written (mainwindow_exchange.cpp).
@@ -186,6 +197,8 @@ private:
     QTimer *m_autoSaveTimer;
     QTimer *m_cloudChangeTimer;
     QPointer<DlgCatalogueEditor> m_catalogueEditor;
+    // Catalogue check: the findings shown beside the window.
+    QPointer<DlgCatalogueHealth> m_healthDialog;
     QPointer<FileDownloader> m_versionDownloader;
     QString m_currentProduct;
     int m_undoIndex = 0;

@@ -2,6 +2,7 @@
 
 #include "app/interaction.h"
 
+#include "storage/pricinglimits.h"
 #include "tables/doublespinbox.h"
 #include "widgets/formhelpers.h"
 
@@ -19,6 +20,11 @@ using FormHelpers::named;
 namespace {
 constexpr int RetailPage = 0;
 constexpr int TradePage = 1;
+
+DoubleSpinBox *limitedBox(QWidget *parent, const char *name, const PricingLimits::Limit &limit)
+{
+    return PricingControls::percentBox(parent, name, limit.minimum, limit.maximum, PricingLimits::decimals);
+}
 } // namespace
 
 DoubleSpinBox *PricingControls::percentBox(
@@ -53,8 +59,8 @@ PricingControls::PricingControls(Kind kind, QWidget *parent)
     auto *retailLayout = new QGridLayout(retailPage);
     retailLayout->setContentsMargins(0, 0, 0, 0);
     if (prices) {
-        m_all = percentBox(retailPage, "sbAllBands", -200, 10000, 2);
-        m_band = percentBox(retailPage, "sbCurrentBand", -100, 10000, 2);
+        m_all = limitedBox(retailPage, "sbAllBands", PricingLimits::allBandsChange);
+        m_band = limitedBox(retailPage, "sbCurrentBand", PricingLimits::bandChange);
         m_bandLabel = named(new QLabel(tr("All in band:"), retailPage), "lblCurrentBand");
         m_bandLabel->setWordWrap(true);
         retailLayout->addWidget(new QLabel(tr("All Bands"), retailPage), 0, 0);
@@ -63,7 +69,7 @@ PricingControls::PricingControls(Kind kind, QWidget *parent)
         retailLayout->addWidget(m_band, 1, 1);
         retailLayout->setRowStretch(2, 1);
     } else {
-        m_all = percentBox(retailPage, "sbAll_Ex", -200, 500, 2);
+        m_all = limitedBox(retailPage, "sbAll_Ex", PricingLimits::extrasChange);
         retailLayout->addWidget(new QLabel(tr("All Extras"), retailPage), 0, 0);
         retailLayout->addWidget(m_all, 0, 1);
         retailLayout->setRowStretch(1, 1);
@@ -73,8 +79,8 @@ PricingControls::PricingControls(Kind kind, QWidget *parent)
     auto *tradeLayout = new QGridLayout(tradePage);
     tradeLayout->setContentsMargins(0, 0, 0, 0);
     // Created in the order they are shown, so the Tab key follows the screen.
-    m_discount = percentBox(tradePage, prices ? "sbDiscount" : "sbDiscount_Ex", 0, 100, 2);
-    m_markup = percentBox(tradePage, prices ? "sbMarkup" : "sbMarkup_Ex", 0, 10000, 2);
+    m_discount = limitedBox(tradePage, prices ? "sbDiscount" : "sbDiscount_Ex", PricingLimits::discount);
+    m_markup = limitedBox(tradePage, prices ? "sbMarkup" : "sbMarkup_Ex", PricingLimits::markup);
     m_vat = named(new QCheckBox(tr("+VAT"), tradePage), prices ? "chkVAT" : "chkVAT_Ex");
     tradeLayout->addWidget(new QLabel(tr("Trade Discount"), tradePage), 0, 0);
     tradeLayout->addWidget(m_discount, 0, 1);

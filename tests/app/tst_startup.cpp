@@ -90,6 +90,29 @@ private slots:
         QVERIFY(!QFileInfo::exists(home.dataHome() + QStringLiteral("/Varnex")));
     }
 
+    // The local cloud store keeps its data in the application data folder beside the accounts:
+    // start-up neither takes it for an account nor makes one beside it.
+    void localStoreFolderIsNoAccount()
+    {
+        Home home;
+        const QString store = home.defaultRoot() + QStringLiteral("/.localstore/data/ulvo-local");
+        QVERIFY(QDir().mkpath(store));
+        QDir().mkpath(QFileInfo(home.settingsFile()).absolutePath());
+        QFile settings(home.settingsFile());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\ncloudHost=127.0.0.1\ncloudLocalStore=true\ncloudPort=4568\n");
+        settings.close();
+
+        QProcess app;
+        app.setProcessEnvironment(home.environment(uniqueUser("store")));
+        app.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitCode(), exitAccountMissing);
+        QCOMPARE(QDir(home.defaultRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList { QStringLiteral(".localstore") });
+        QVERIFY(QFileInfo(store).isDir());
+    }
+
     void preparedWorkspaceIsPreparedOnce()
     {
         Home home;

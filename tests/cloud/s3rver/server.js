@@ -4,6 +4,7 @@
 //
 //   node --openssl-legacy-provider server.js --directory <folder> --bucket <name>
 //        --access-key-id <id> --secret-key <secret> [--address 127.0.0.1] [--port 0]
+//        (or the secret in the environment variable S3RVER_SECRET_KEY)
 //        [--service-endpoint amazonaws.com] [--region us-east-1]
 //
 // Buckets are addressed by path (http://127.0.0.1:<port>/<bucket>/<key>), or by virtual host
@@ -233,7 +234,8 @@ S3rver = require('s3rver');
 const directory = option('directory');
 const bucket = option('bucket');
 const accessKeyId = option('access-key-id');
-const secretKey = option('secret-key');
+// The secret may come from the environment, so that it never stands on a command line.
+const secretKey = option('secret-key', process.env.S3RVER_SECRET_KEY);
 
 AWSAccount.DUMMY_ACCOUNT.revokeAccessKey('S3RVER');
 AWSAccount.DUMMY_ACCOUNT.createKeyPair(accessKeyId, secretKey);

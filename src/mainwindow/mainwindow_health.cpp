@@ -1,0 +1,176 @@
+// The catalogue check of the main window: "Check Catalogue..." in the Tools menu, the question
+// before an upload, and showing the cell of a finding.
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/mainwindow_form.h"
+
+#include "app/interaction.h"
+#include "app/workspace.h"
+#include "mainwindow/dlgcataloguehealth.h"
+#include "mainwindow/pricespanel.h"
+#include "mainwindow/tablesetpanel.h"
+#include "storage/catalogue.h"
+#include "storage/cataloguehealth.h"
+#include "tables/extraspricetablesform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDebug>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+CatalogueHealth::Report checkCatalogue()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CatalogueHealth::Report report = CatalogueHealth::check(Catalogue::current(), Utils::Workspace::cfgFolder());
+    QApplication::restoreOverrideCursor();
+    qInfo() << "Catalogue check:" << report.findings.size() << "findings in" << report.productsChecked << "products,"
+            << report.filesRead << "files read";
+    return report;
+}
+
+// Makes a cell (or a whole row or column) of a table view current and visible.
+void selectCell(QTableView *view, int row, int column)
+{
+    if (!view || !view->model())
+        return;
+    const QAbstractItemModel *model = view->model();
+    if (row >= model->rowCount() || column >= model->columnCount())
+        return;
+    if (row >= 0 && column >= 0) {
+        const QModelIndex index = model->index(row, column);
+        view->setCurrentIndex(index);
+        view->scrollTo(index);
+    } else if (row >= 0) {
+        view->selectRow(row);
+        view->scrollTo(model->index(row, 0));
+    } else if (column >= 0) {
+        view->selectColumn(column);
+        view->scrollTo(model->index(0, column));
+    }
+    view->setFocus();
+}
+} // namespace
+
+void MainWindow::setupHealth()
+{
+    auto *check = new QAction(tr("Check Catalogue..."), this);
+    check->setObjectName(QStringLiteral("actionCheck_Catalogue"));
+    check->setToolTip(tr("Look for problems in the catalogue before the tablets receive it"));
+    ui->actions.insert(check->objectName(), check);
+    if (auto *tools = menuBar()->findChild<QMenu *>(QStringLiteral("menuTools"))) {
+        // After the catalogue editor, before the uploads.
+        const QList<QAction *> entries = tools->actions();
+        const int editor = int(entries.indexOf(ui->action("actionCatalogue_Editor")));
+        tools->insertAction(editor >= 0 && editor + 1 < entries.size() ? entries.at(editor + 1) : nullptr, check);
+    }
+    connect(check, &QAction::triggered, this, &MainWindow::onCheckCatalogue);
+}
+
+void MainWindow::onCheckCatalogue()
+{
+    // The check reads the files: unsaved edits are written first.
+    onActionSave();
+    if (!m_healthDialog) {
+        auto *dialog = new DlgCatalogueHealth(DlgCatalogueHealth::Use::Browse, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &DlgCatalogueHealth::showFinding, this, &MainWindow::showHealthFinding);
+        connect(dialog, &DlgCatalogueHealth::checkAgain, this, [this] {
+            onActionSave();
+            if (m_healthDialog)
+                m_healthDialog->setReport(checkCatalogue());
+        });
+        m_healthDialog = dialog;
+    }
+    m_healthDialog->setReport(checkCatalogue());
+    m_healthDialog->show();
+    m_healthDialog->raise();
+    m_healthDialog->activateWindow();
+}
+
+bool MainWindow::confirmHealthBeforeUpload()
+{
+    onActionSave();
+    const CatalogueHealth::Report report = checkCatalogue();
+    if (report.findings.isEmpty())
+        return true;
+    DlgCatalogueHealth dialog(DlgCatalogueHealth::Use::BeforeUpload, this);
+    dialog.setReport(report);
+    HealthFinding shown;
+    bool showRequested = false;
+    connect(&dialog, &DlgCatalogueHealth::showFinding, this, [&](const HealthFinding &finding) {
+        shown = finding;
+        showRequested = true;
+    });
+    const bool upload = Interaction::exec(&dialog) == QDialog::Accepted;
+    if (showRequested)
+        showHealthFinding(shown);
+    qInfo() << "Catalogue check before upload:" << (upload ? "uploading anyway" : "upload cancelled");
+    return upload && !showRequested;
+}
+
+void MainWindow::showHealthFinding(const HealthFinding &finding)
+{
+    using Place = HealthFinding::Place;
+    if (finding.product.isEmpty())
+        return;
+    int index = ui->cbProducts->findText(finding.product, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        // The catalogue may have changed on disk since the product list was read.
+        fillProducts();
+        index = ui->cbProducts->findText(finding.product, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index < 0)
+            return;
+    }
+    if (finding.product != m_currentProduct || ui->cbProducts->currentIndex() != index) {
+        {
+            const QSignalBlocker blocker(ui->cbProducts);
+            ui->cbProducts->setCurrentIndex(index);
+        }
+        onCbProductsChanged(index);
+    }
+
+    QWidget *extrasPage = ui->tabWidget_Extras->parentWidget();
+    QTableView *view = nullptr;
+    switch (finding.place) {
+    case Place::Band:
+        ui->tabWidget_top->setCurrentWidget(ui->prices);
+        if (ui->prices->selectBand(finding.table))
+            view = ui->prices->findChild<QTableView *>(QStringLiteral("priceTableView"));
+        break;
+    case Place::PriceSettings:
+        ui->tabWidget_top->setCurrentWidget(ui->prices);
+        break;
+    case Place::RangeSet:
+        ui->tabWidget_top->setCurrentWidget(ui->ranges);
+        if (ui->ranges->selectSet(finding.table))
+            view = ui->ranges->view();
+        break;
+    case Place::ExtrasGroup:
+        ui->tabWidget_top->setCurrentWidget(extrasPage);
+        ui->tabWidget_Extras->setCurrentWidget(ui->extras);
+        if (ui->extras->selectSet(finding.table))
+            view = ui->extras->view();
+        break;
+    case Place::ExtrasPriceTable:
+        ui->tabWidget_top->setCurrentWidget(extrasPage);
+        ui->tabWidget_Extras->setCurrentWidget(ui->extrasPriceTablesForm);
+        if (ui->extrasPriceTablesForm->selectTable(finding.table))
+            view = ui->extrasPriceTablesForm->findChild<QTableView *>(QStringLiteral("table"));
+        break;
+    case Place::ExtrasSettings:
+        ui->tabWidget_top->setCurrentWidget(extrasPage);
+        break;
+    case Place::Product:
+    case Place::Catalogue:
+    case Place::MobileSettings:
+        break;
+    }
+    selectCell(view, finding.row, finding.column);
+    raise();
+    activateWindow();
+}
