@@ -91,6 +91,7 @@ private slots:
     void unreadableFilesAreReported();
     void fromTheWindowWithBackup();
     void previewBeforeChanging();
+    void allBandsChangeWithPreview();
 };
 
 void TestPriceAdjusterDialog::init()
@@ -359,6 +360,55 @@ void TestPriceAdjusterDialog::previewBeforeChanging()
     QVERIFY(cancelIsDefault);
     QVERIFY(ui.messages().isEmpty());
     QCOMPARE(filesUnder(m_workspace->accountFolder()), before);
+}
+
+void TestPriceAdjusterDialog::allBandsChangeWithPreview()
+{
+    const QString settings = "Roller/Prices/setting.ini"_s;
+    m_workspace->write(settings, "[all_bands]\ntrade=false\nchange=0.00\n");
+    ScriptedInteraction ui;
+    MainWindow window;
+    auto *button = child<QPushButton>(&window, "btnAllBandsPreview");
+    QVERIFY(!button->isHidden());
+
+    // Declined: nothing changes.
+    const QMap<QString, QByteArray> before = filesUnder(m_workspace->accountFolder());
+    QString summary;
+    QStringList firstRow;
+    auto preview = [&](int percent, QDialogButtonBox::StandardButton answer) {
+        ui.handleDialog([&, percent, answer](QObject *object) {
+            auto *dialog = qobject_cast<DlgPricePreview *>(object);
+            if (!dialog)
+                return 0;
+            child<QDoubleSpinBox>(dialog, "sbNewAllBands")->setValue(percent);
+            summary = child<QLabel>(dialog, "lblSummary")->text();
+            auto *table = child<QTableWidget>(dialog, "previewTable");
+            firstRow.clear();
+            for (int column = 0; column < table->columnCount(); ++column)
+                firstRow << table->item(0, column)->text();
+            child<QDialogButtonBox>(dialog, "buttonBox")->button(answer)->click();
+            return dialog->result();
+        });
+    };
+    preview(10, QDialogButtonBox::Cancel);
+    button->click();
+    QCOMPARE(summary, "4 prices in 2 tables will change."_s);
+    QCOMPARE(firstRow, QStringList({ "1000"_s, "100.00 \u2192 110.00"_s, "10.00 \u2192 11.00"_s }));
+    QCOMPARE(filesUnder(m_workspace->accountFolder()), before);
+
+    // Applied: the box takes the value, the setting is stored and the grid shows it.
+    preview(10, QDialogButtonBox::Ok);
+    button->click();
+    QCOMPARE(child<QDoubleSpinBox>(&window, "sbAllBands")->value(), 10.0);
+    QCOMPARE(m_workspace->ini(settings, "all_bands/change"_s).toString(), "10.00"_s);
+    QCOMPARE(child<QTableView>(&window, "priceTableView")->model()->index(0, 0).data().toDouble(), 110.0);
+    // The band files themselves are untouched.
+    QCOMPARE(m_workspace->read("Roller/Prices/Band B.csv"_s), QByteArray(",500\n1000,200\n"));
+
+    // One band only: not offered.
+    QFile::remove(m_workspace->products() + "Roller/Prices/Band B.csv"_s);
+    window.reload();
+    QVERIFY(button->isHidden());
 }
 
 ULVO_GUI_TEST_MAIN(TestPriceAdjusterDialog)
