@@ -79,6 +79,7 @@ PricesPanel::PricesPanel(QUndoStack *undoStack, QWidget *parent)
     auto *pricingLayout = new QVBoxLayout(pricingBox);
     m_pricing = new PricingControls(PricingControls::Kind::Prices, pricingBox);
     pricingLayout->addWidget(m_pricing);
+    setupAllBandsPreview(pricingLayout);
     auto *note = new QLabel(
         tr("The prices applied in Ulvo Mobile will be what is currently dispayed on the screen."), pricingBox);
     note->setWordWrap(true);
@@ -257,6 +258,7 @@ void PricesPanel::syncPriceControls()
     if (!m_model)
         return;
     m_pricing->showValues(m_model->pricing());
+    updateAllBandsButton();
 }
 
 void PricesPanel::sizeColumns()
@@ -314,6 +316,7 @@ void PricesPanel::onTradeModeChanged(bool)
         return;
     applyPricingToModel();
     savePriceSettings();
+    updateAllBandsButton();
 }
 
 void PricesPanel::onAdjustmentsEdited()

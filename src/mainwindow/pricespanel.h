@@ -116,4 +116,11 @@ private:
     QPushButton *m_showSections;
     QFrame *m_sections;
     QList<DoubleSpinBox *> m_sectionBoxes;
+
+    // Change of all bands with a preview (pricespanel_allbands.cpp): offered in retail mode when
+    // the product has more than one band.
+    void setupAllBandsPreview(QLayout *layout);
+    void updateAllBandsButton();
+    void onAllBandsPreview();
+    QPushButton *m_allBandsPreview = nullptr;
 };

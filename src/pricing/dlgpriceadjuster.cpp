@@ -4,6 +4,7 @@
 #include "app/utils.h"
 #include "app/windowgeometry.h"
 #include "app/workspace.h"
+#include "pricing/dlgpricepreview.h"
 #include "pricing/priceadjustment.h"
 #include "storage/cataloguepaths.h"
 #include "widgets/cataloguetree.h"
@@ -230,36 +231,58 @@ void DlgPriceAdjuster::on_apply_btn_clicked()
     const Mode mode = Mode(tabWidget->currentIndex());
     if (mode == Mode::BasePrices && qAbs(sbPercent->value()) < 0.01 && !chkRound->isChecked())
         return;
-    if (!confirm())
+    if (mode != Mode::BasePrices) {
+        if (confirm())
+            changePricingMode(items, mode == Mode::Trade);
         return;
-    if (mode == Mode::BasePrices)
-        changeBasePrices(items);
-    else
-        changePricingMode(items, mode == Mode::Trade);
+    }
+    // Base prices: the new prices are worked out and shown first; what is shown is exactly what
+    // is written once the user has confirmed.
+    const PriceAdjustment::Plan plan = planBasePrices(items);
+    if (!showPreview(plan) || !confirm())
+        return;
+    changeBasePrices(plan);
 }
 
-void DlgPriceAdjuster::changeBasePrices(const QStringList &items)
+PriceAdjustment::Plan DlgPriceAdjuster::planBasePrices(const QStringList &items) const
 {
     PriceAdjustment::PercentChange change;
     change.percent = sbPercent->value();
     change.round = chkRound->isChecked();
     change.minimum = sbMinimum->value();
 
-    PriceAdjustment::Plan plan;
+    const WaitCursor wait;
+    QStringList files;
+    CataloguePaths::Resolver catalogue(m_productFolder);
+    for (const QString &item : items) {
+        QString reason;
+        const QString file = catalogue.toAbsolute(item, &reason);
+        if (file.isEmpty())
+            qWarning().noquote() << "priceAdjuster: skipped" << reason;
+        else
+            files << file;
+    }
+    return PriceAdjustment::planPercentChange(files, change);
+}
+
+bool DlgPriceAdjuster::showPreview(const PriceAdjustment::Plan &plan)
+{
+    PriceAdjustment::Preview preview = PriceAdjustment::preview(plan.changes);
+    for (PriceAdjustment::FilePreview &file : preview.files)
+        file.path = shownPath(file.path);
+    DlgPricePreview dialog(this);
+    dialog.setPreview(preview);
+    if (!plan.unreadable.isEmpty())
+        dialog.setNote(tr("%1 could not be read completely and will not be changed.")
+                           .arg(DlgPricePreview::tables(plan.unreadable.size())));
+    return Interaction::exec(&dialog) == QDialog::Accepted;
+}
+
+void DlgPriceAdjuster::changeBasePrices(const PriceAdjustment::Plan &plan)
+{
     PriceAdjustment::ApplyResult result;
     {
         const WaitCursor wait;
-        QStringList files;
-        CataloguePaths::Resolver catalogue(m_productFolder);
-        for (const QString &item : items) {
-            QString reason;
-            const QString file = catalogue.toAbsolute(item, &reason);
-            if (file.isEmpty())
-                qWarning().noquote() << "priceAdjuster: skipped" << reason;
-            else
-                files << file;
-        }
-        plan = PriceAdjustment::planPercentChange(files, change);
         result = PriceAdjustment::applyPlan(plan.changes);
     }
 

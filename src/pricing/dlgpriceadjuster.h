@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pricing/priceadjustment.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -16,7 +18,8 @@ class QTreeWidget;
 //  1 "Retail Prices": switches them to retail pricing;
 //  2 "Base prices % change": changes their base prices by a percentage, with optional rounding.
 // Before changing anything it offers a backup (exportData(), answered by setBackupMade()) and
-// asks for confirmation; afterwards it emits adjusted() so the main window reloads. The work
+// asks for confirmation (a base price change first shows what it will do, DlgPricePreview);
+// afterwards it emits adjusted() so the main window reloads. The work
 // itself is PriceAdjustment's; a base price change is complete or, after a failed write, undone.
 class DlgPriceAdjuster : public QDialog
 {
@@ -48,7 +51,11 @@ private:
     void buildPercentTab();
     // Offers the backup and asks for confirmation; true to go on.
     bool confirm();
-    void changeBasePrices(const QStringList &items);
+    // The new base prices of the chosen items, worked out without writing anything.
+    PriceAdjustment::Plan planBasePrices(const QStringList &items) const;
+    // Shows what the plan changes; true when the user goes on.
+    bool showPreview(const PriceAdjustment::Plan &plan);
+    void changeBasePrices(const PriceAdjustment::Plan &plan);
     void changePricingMode(const QStringList &items, bool trade);
     // A catalogue path for a file of the product folder, for messages.
     QString shownPath(const QString &file) const;

@@ -126,6 +126,24 @@ bool roomFor(const QList<FileChange> &changes, QString *errorText)
     return false;
 }
 
+// A table's rows: the heading row, then the data rows, as the table files are read.
+QList<QStringList> tableRows(const QString &text)
+{
+    const QStringList lines = CsvFile::splitLines(text);
+    QList<QStringList> rows;
+    rows.reserve(lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        rows << (i == 0 ? CsvFile::parseHeaderLine(lines.at(i)) : CsvFile::parseDataLine(lines.at(i)));
+    return rows;
+}
+
+// Whether a file still holds what the plan read, so the plan's new content is still right.
+bool unchangedSinceRead(const FileChange &change)
+{
+    QByteArray bytes;
+    return readWhole(change.path, &bytes) && bytes == change.before;
+}
+
 } // namespace
 
 QStringList treePaths(const QStringList &listing, Mode mode)
@@ -297,6 +315,15 @@ ApplyResult applyPlan(const QList<FileChange> &changes)
         fail(changes.first().path, error, int(QFileDevice::ResourceError));
     for (; result.ok && replaced < changes.size(); ++replaced) {
         const FileChange &change = changes.at(replaced);
+        // A file changed since the plan read it (while its preview was shown, say) would lose
+        // that change: it stops the whole change like a failed write.
+        if (!unchangedSinceRead(change)) {
+            fail(change.path,
+                QCoreApplication::translate(
+                    "PriceAdjustment", "The file was changed after the new prices were worked out"),
+                int(QFileDevice::ReadError));
+            break;
+        }
         if (!Utils::Fs::saveToFile(change.path, change.after, &error)) {
             fail(change.path, error, int(QFileDevice::WriteError));
             break;
@@ -318,6 +345,41 @@ ApplyResult applyPlan(const QList<FileChange> &changes)
     }
     for (int i = replaced; i < changes.size(); ++i)
         result.unchanged << changes.at(i).path;
+    return result;
+}
+
+Preview preview(const QList<FileChange> &changes, int samplesPerFile)
+{
+    Preview result;
+    for (const FileChange &change : changes) {
+        const QList<QStringList> before = tableRows(CsvFile::decode(change.before));
+        const QList<QStringList> after = tableRows(CsvFile::decode(change.after));
+        FilePreview file;
+        file.path = change.path;
+        const QStringList headings = before.value(0);
+        for (int row = 0; row < qMax(before.size(), after.size()); ++row) {
+            const QStringList oldCells = before.value(row);
+            const QStringList newCells = after.value(row);
+            for (int column = 0; column < qMax(oldCells.size(), newCells.size()); ++column) {
+                const QString oldCell = oldCells.value(column);
+                const QString newCell = newCells.value(column);
+                if (oldCell == newCell)
+                    continue;
+                ++file.cells;
+                if (file.samples.size() < samplesPerFile)
+                    file.samples << CellChange { row, column, oldCells.value(0), headings.value(column), oldCell,
+                        newCell };
+            }
+        }
+        if (file.cells == 0)
+            continue;
+        if (result.files.isEmpty()) {
+            result.firstBefore = before;
+            result.firstAfter = after;
+        }
+        result.cells += file.cells;
+        result.files << file;
+    }
     return result;
 }
 

@@ -106,8 +106,46 @@ struct Plan
     QStringList otherFiles; // neither price grid nor extras table: skipped
 };
 
-// Reads and computes every chosen file (absolute paths).
+// Reads and computes every chosen file (absolute paths). This is the dry run: nothing is
+// written; applyPlan writes exactly the plan's new contents.
 Plan planPercentChange(const QStringList &files, const PercentChange &change);
+
+// --- Preview ---
+
+// One price cell whose value changes, named by its row and column headings (a drop and a width,
+// or an extra and its cost column).
+struct CellChange
+{
+    int row = 0; // 0 is the heading row
+    int column = 0;
+    QString rowHeading;
+    QString columnHeading;
+    QString before;
+    QString after;
+};
+
+// What changes in one file.
+struct FilePreview
+{
+    QString path;
+    int cells = 0; // cells whose value changes
+    QList<CellChange> samples; // the first of them, in row order
+};
+
+// What a list of changes will do, shown before it is applied: how many files and cells change,
+// a few changed cells of every file, and the first file's table in full, before and after (the
+// two tables have the same rows and columns, heading row first).
+struct Preview
+{
+    int cells = 0;
+    QList<FilePreview> files;
+    QList<QStringList> firstBefore;
+    QList<QStringList> firstAfter;
+};
+
+// Compares the old and new content of every changed file cell by cell. The changes are those of
+// a plan (the very contents applyPlan writes) or any other before and after texts of tables.
+Preview preview(const QList<FileChange> &changes, int samplesPerFile = 3);
 
 // The outcome of writing a plan.
 struct ApplyResult
@@ -122,8 +160,9 @@ struct ApplyResult
 };
 
 // Checks that the disk has room for every new file, then replaces each file whole (its new
-// content written completely, then moved over the old one). When a file cannot be written,
-// nothing more is replaced and the files already replaced are put back with their old content.
+// content written completely, then moved over the old one). When a file cannot be written, or no
+// longer holds the content the plan read, nothing more is replaced and the files already
+// replaced are put back with their old content.
 ApplyResult applyPlan(const QList<FileChange> &changes);
 
 } // namespace PriceAdjustment

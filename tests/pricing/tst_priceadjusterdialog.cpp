@@ -9,19 +9,23 @@
 #include "exchange/dlgexportdata.h"
 #include "mainwindow/mainwindow.h"
 #include "pricing/dlgpriceadjuster.h"
+#include "pricing/dlgpricepreview.h"
 #include "tables/pricetablemodel.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -39,6 +43,24 @@ QStringList treeText(QTreeWidget *tree)
         lines << QString(depth * 2, QLatin1Char(' ')) + (*it)->text(0);
     }
     return lines;
+}
+
+// Every file of a folder tree with its content.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(it.filePath(), file.readAll());
+    }
+    return files;
+}
+
+// Answers the next modal dialog, a price preview, with result.
+void answerPreview(ScriptedInteraction &ui, int result = QDialog::Accepted)
+{
+    ui.handleDialog([result](QObject *object) { return qobject_cast<DlgPricePreview *>(object) ? result : 0; });
 }
 
 QTreeWidgetItem *itemNamed(QTreeWidget *tree, const QString &text, const QString &parentText)
@@ -68,6 +90,8 @@ private slots:
     void basePriceChange();
     void unreadableFilesAreReported();
     void fromTheWindowWithBackup();
+    void previewBeforeChanging();
+    void allBandsChangeWithPreview();
 };
 
 void TestPriceAdjusterDialog::init()
@@ -177,6 +201,7 @@ void TestPriceAdjusterDialog::questionsBeforeChanges()
 
     // No backup, then No to the change.
     child<QDoubleSpinBox>(&dialog, "sbPercent")->setValue(5);
+    answerPreview(ui);
     ui.answer(Interaction::No);
     ui.answer(Interaction::No);
     apply->click();
@@ -187,6 +212,7 @@ void TestPriceAdjusterDialog::questionsBeforeChanges()
     // A backup was asked for but not made: nothing changes.
     ui.clear();
     connect(&dialog, &DlgPriceAdjuster::exportData, &dialog, [&dialog] { dialog.setBackupMade(false); });
+    answerPreview(ui);
     ui.answer(Interaction::Yes);
     apply->click();
     QCOMPARE(ui.messageTexts(),
@@ -206,6 +232,7 @@ void TestPriceAdjusterDialog::basePriceChange()
     itemNamed(tree, "Roller"_s, "Products"_s)->setCheckState(0, Qt::Checked);
     child<QDoubleSpinBox>(&dialog, "sbPercent")->setValue(3);
     child<QCheckBox>(&dialog, "chkRound")->setChecked(true);
+    answerPreview(ui);
     ui.answer(Interaction::No);
     ui.answer(Interaction::Yes);
     child<QPushButton>(&dialog, "apply_btn")->click();
@@ -232,6 +259,7 @@ void TestPriceAdjusterDialog::unreadableFilesAreReported()
     child<QTabWidget>(&dialog, "tabWidget")->setCurrentIndex(2);
     itemNamed(child<QTreeWidget>(&dialog, "treeWidget"), "Vertical"_s, "Products"_s)->setCheckState(0, Qt::Checked);
     child<QDoubleSpinBox>(&dialog, "sbPercent")->setValue(10);
+    answerPreview(ui);
     ui.answer(Interaction::No);
     ui.answer(Interaction::Yes);
     child<QPushButton>(&dialog, "apply_btn")->click();
@@ -265,6 +293,7 @@ void TestPriceAdjusterDialog::fromTheWindowWithBackup()
         child<QPushButton>(dialog, "apply_btn")->click();
         return int(QDialog::Rejected);
     });
+    answerPreview(ui); // the adjuster's preview comes before the backup
     ui.handleDialog([&](QObject *object) {
         auto *dialog = qobject_cast<DlgExportData *>(object);
         if (!dialog)
@@ -275,7 +304,7 @@ void TestPriceAdjusterDialog::fromTheWindowWithBackup()
     });
     window.findChild<QAction *>("actionPriceAdjuster"_s)->trigger();
 
-    QCOMPARE(ui.dialogClasses(), QStringList({ "DlgPriceAdjuster"_s, "DlgExportData"_s }));
+    QCOMPARE(ui.dialogClasses(), QStringList({ "DlgPriceAdjuster"_s, "DlgPricePreview"_s, "DlgExportData"_s }));
     QVERIFY(QFileInfo::exists(backup));
     QCOMPARE(
         m_workspace->read("Roller/Prices/Band A.csv"_s), QByteArray(",500,600\n1000,110.00,11.00\n1200,34.10,POA\n"));
@@ -283,6 +312,103 @@ void TestPriceAdjusterDialog::fromTheWindowWithBackup()
     view = child<QTableView>(&window, "priceTableView");
     QCOMPARE(view->model()->index(0, 0).data().toDouble(), 110.0);
     QCOMPARE(ui.lastMessage().text, "Price Changes Completed!"_s);
+}
+
+void TestPriceAdjusterDialog::previewBeforeChanging()
+{
+    const QMap<QString, QByteArray> before = filesUnder(m_workspace->accountFolder());
+    ScriptedInteraction ui;
+    DlgPriceAdjuster dialog;
+    child<QTabWidget>(&dialog, "tabWidget")->setCurrentIndex(2);
+    auto *tree = child<QTreeWidget>(&dialog, "treeWidget");
+    itemNamed(tree, "Band A"_s, "Prices"_s)->setCheckState(0, Qt::Checked);
+    tree->findItems("Vertical"_s, Qt::MatchExactly | Qt::MatchRecursive).value(0)->setCheckState(0, Qt::Checked);
+    child<QDoubleSpinBox>(&dialog, "sbPercent")->setValue(3);
+    child<QCheckBox>(&dialog, "chkRound")->setChecked(true);
+
+    // +3 % on two products, rounding above 20: the preview shows the worked figures while every
+    // file is still as it was; declining it changes nothing and asks nothing more.
+    QStringList firstTable;
+    QString summary;
+    QString others;
+    bool cancelIsDefault = false;
+    ui.handleDialog([&](QObject *object) {
+        auto *preview = qobject_cast<DlgPricePreview *>(object);
+        if (!preview)
+            return 0;
+        if (filesUnder(m_workspace->accountFolder()) != before)
+            return 0;
+        auto *table = child<QTableWidget>(preview, "previewTable");
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << table->item(row, column)->text();
+            firstTable << cells.join(QLatin1Char('|'));
+        }
+        summary = child<QLabel>(preview, "lblSummary")->text();
+        others = child<QPlainTextEdit>(preview, "otherChanges")->toPlainText();
+        auto *buttons = child<QDialogButtonBox>(preview, "buttonBox");
+        cancelIsDefault = buttons->button(QDialogButtonBox::Cancel)->isDefault();
+        buttons->button(QDialogButtonBox::Cancel)->click();
+        return preview->result();
+    });
+    child<QPushButton>(&dialog, "apply_btn")->click();
+
+    QCOMPARE(firstTable, QStringList({ "1000|100 \u2192 103.00|10 \u2192 10.30"_s, "1200|31 \u2192 32.00|POA"_s }));
+    QCOMPARE(summary, "4 prices in 2 tables will change."_s);
+    QCOMPARE(others, "Products/Vertical/Prices/Band A.csv: 1 price\n    1000 \u00d7 500: 300 \u2192 309.00"_s);
+    QVERIFY(cancelIsDefault);
+    QVERIFY(ui.messages().isEmpty());
+    QCOMPARE(filesUnder(m_workspace->accountFolder()), before);
+}
+
+void TestPriceAdjusterDialog::allBandsChangeWithPreview()
+{
+    const QString settings = "Roller/Prices/setting.ini"_s;
+    m_workspace->write(settings, "[all_bands]\ntrade=false\nchange=0.00\n");
+    ScriptedInteraction ui;
+    MainWindow window;
+    auto *button = child<QPushButton>(&window, "btnAllBandsPreview");
+    QVERIFY(!button->isHidden());
+
+    // Declined: nothing changes.
+    const QMap<QString, QByteArray> before = filesUnder(m_workspace->accountFolder());
+    QString summary;
+    QStringList firstRow;
+    auto preview = [&](int percent, QDialogButtonBox::StandardButton answer) {
+        ui.handleDialog([&, percent, answer](QObject *object) {
+            auto *dialog = qobject_cast<DlgPricePreview *>(object);
+            if (!dialog)
+                return 0;
+            child<QDoubleSpinBox>(dialog, "sbNewAllBands")->setValue(percent);
+            summary = child<QLabel>(dialog, "lblSummary")->text();
+            auto *table = child<QTableWidget>(dialog, "previewTable");
+            firstRow.clear();
+            for (int column = 0; column < table->columnCount(); ++column)
+                firstRow << table->item(0, column)->text();
+            child<QDialogButtonBox>(dialog, "buttonBox")->button(answer)->click();
+            return dialog->result();
+        });
+    };
+    preview(10, QDialogButtonBox::Cancel);
+    button->click();
+    QCOMPARE(summary, "4 prices in 2 tables will change."_s);
+    QCOMPARE(firstRow, QStringList({ "1000"_s, "100.00 \u2192 110.00"_s, "10.00 \u2192 11.00"_s }));
+    QCOMPARE(filesUnder(m_workspace->accountFolder()), before);
+
+    // Applied: the box takes the value, the setting is stored and the grid shows it.
+    preview(10, QDialogButtonBox::Ok);
+    button->click();
+    QCOMPARE(child<QDoubleSpinBox>(&window, "sbAllBands")->value(), 10.0);
+    QCOMPARE(m_workspace->ini(settings, "all_bands/change"_s).toString(), "10.00"_s);
+    QCOMPARE(child<QTableView>(&window, "priceTableView")->model()->index(0, 0).data().toDouble(), 110.0);
+    // The band files themselves are untouched.
+    QCOMPARE(m_workspace->read("Roller/Prices/Band B.csv"_s), QByteArray(",500\n1000,200\n"));
+
+    // One band only: not offered.
+    QFile::remove(m_workspace->products() + "Roller/Prices/Band B.csv"_s);
+    window.reload();
+    QVERIFY(button->isHidden());
 }
 
 ULVO_GUI_TEST_MAIN(TestPriceAdjusterDialog)

@@ -51,6 +51,8 @@ private slots:
     void planLeavesUnreadableFiles();
     void firstFailureChangesNothing();
     void failedReplacePutsBack();
+    void fileChangedAfterPlanning();
+    void previewOfTwoProducts();
 };
 
 void TestPriceAdjustment::priceGrid_data()
@@ -256,9 +258,59 @@ void TestPriceAdjustment::failedReplacePutsBack()
     QCOMPARE(pricesFolder(), QStringList({ "A.csv"_s, "B.csv"_s, "C.csv"_s, "D.csv"_s }));
 
     // Without a failure every file is replaced.
-    QVERIFY(applyPlan({ { a, "", "A new" }, { b, "", "B new" } }).ok);
+    QVERIFY(applyPlan({ { a, ",500\n1000,100\n", "A new" }, { b, ",500\n1000,200\n", "B new" } }).ok);
     QCOMPARE(m_workspace->readFile(a), QByteArray("A new"));
     QCOMPARE(m_workspace->readFile(b), QByteArray("B new"));
+}
+
+void TestPriceAdjustment::fileChangedAfterPlanning()
+{
+    const QString a = m_workspace->write("P/Prices/A.csv"_s, ",500\n1000,100\n");
+    const QString b = m_workspace->write("P/Prices/B.csv"_s, ",500\n1000,200\n");
+    const Plan plan = planPercentChange({ a, b }, percent(10));
+    QCOMPARE(plan.changes.size(), 2);
+    // Someone saves B while the preview is shown: the change stops and A is put back.
+    m_workspace->write("P/Prices/B.csv"_s, ",500\n1000,250\n");
+    const ApplyResult result = applyPlan(plan.changes);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.failedFile, b);
+    QCOMPARE(result.restored, QStringList { a });
+    QCOMPARE(m_workspace->readFile(a), QByteArray(",500\n1000,100\n"));
+    QCOMPARE(m_workspace->readFile(b), QByteArray(",500\n1000,250\n"));
+}
+
+void TestPriceAdjustment::previewOfTwoProducts()
+{
+    const QByteArray rollerBefore(",500,600\n1000,100,10\n1200,31,POA\n");
+    const QString roller = m_workspace->write("Roller/Prices/Band A.csv"_s, rollerBefore);
+    const QString vertical = m_workspace->write("Vertical/Prices/Band A.csv"_s, ",500,600\n1000,200,300\n");
+    const QString motors
+        = m_workspace->write("Vertical/Extras/Motors.csv"_s, "Extra,Pricing a,Cost a\nMotor,Fixed,0\n");
+
+    // +3 % with rounding above 20: the worked figures 100 -> 103, 10 -> 10.30, 31 -> 32.
+    const Plan plan = planPercentChange({ roller, vertical, motors }, percent(3, true, 20));
+    const Preview shown = preview(plan.changes, 1);
+    QCOMPARE(shown.files.size(), 2);
+    QCOMPARE(shown.cells, 5);
+    QCOMPARE(shown.files.at(0).path, roller);
+    QCOMPARE(shown.files.at(0).cells, 3);
+    QCOMPARE(shown.files.at(1).cells, 2);
+    // The first grid in full, before and after.
+    const QList<QStringList> before { { ""_s, "500"_s, "600"_s }, { "1000"_s, "100"_s, "10"_s },
+        { "1200"_s, "31"_s, "POA"_s } };
+    const QList<QStringList> after { { ""_s, "500"_s, "600"_s }, { "1000"_s, "103.00"_s, "10.30"_s },
+        { "1200"_s, "32.00"_s, "POA"_s } };
+    QCOMPARE(shown.firstBefore, before);
+    QCOMPARE(shown.firstAfter, after);
+    // A sample of the other file, named by drop and width.
+    const CellChange sample = shown.files.at(1).samples.value(0);
+    QCOMPARE(shown.files.at(1).samples.size(), 1);
+    QCOMPARE(QStringList({ sample.rowHeading, sample.columnHeading, sample.before, sample.after }),
+        QStringList({ "1000"_s, "500"_s, "200"_s, "206.00"_s }));
+    // Working it out wrote nothing; applying writes what was shown.
+    QCOMPARE(m_workspace->readFile(roller), rollerBefore);
+    QVERIFY(applyPlan(plan.changes).ok);
+    QCOMPARE(m_workspace->readFile(roller), QByteArray(",500,600\n1000,103.00,10.30\n1200,32.00,POA\n"));
 }
 
 ULVO_TEST_MAIN(TestPriceAdjustment)
