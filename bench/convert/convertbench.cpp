@@ -9,6 +9,8 @@
 //   convert_file_ms     the same per price table
 //   write_ms            writing every file once (atomic replace)
 //   convert_vs_write    convert_ms / write_ms (goal: at most 2: the writes dominate)
+//   convert_cpu_vs_write  the same for the processor time of the fastest runs (what other work on
+//                       the machine and its disk disturbs less)
 //   convert_ok          1 when every run converted every product
 // Runs in a temporary folder of its own.
 #include "app/utils.h"
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -100,6 +103,8 @@ int main(int argc, char *argv[])
 
     double bestConvert = std::numeric_limits<double>::max();
     double bestWrite = std::numeric_limits<double>::max();
+    double cpuConvert = 0;
+    double cpuWrite = 1;
     bool allOk = true;
     for (int round = 0; round < runs; ++round) {
         const auto convert = [&] {
@@ -107,8 +112,12 @@ int main(int argc, char *argv[])
                 return false;
             QElapsedTimer timer;
             timer.start();
+            const std::clock_t cpu = std::clock();
             const OlderFormat::Result result = OlderFormat::convert(Catalogue(productFolder));
-            bestConvert = qMin(bestConvert, timer.nsecsElapsed() / 1e6);
+            if (timer.nsecsElapsed() / 1e6 < bestConvert) {
+                bestConvert = timer.nsecsElapsed() / 1e6;
+                cpuConvert = double(std::clock() - cpu);
+            }
             int converted = 0;
             for (const OlderFormat::ProductResult &product : result.products)
                 converted += product.converted.size();
@@ -118,11 +127,15 @@ int main(int argc, char *argv[])
         const auto write = [&] {
             QElapsedTimer timer;
             timer.start();
+            const std::clock_t cpu = std::clock();
             for (int i = 0; i < files.size(); ++i) {
                 if (!Utils::Fs::saveToFile(files.at(i), contents.at(i)))
                     return false;
             }
-            bestWrite = qMin(bestWrite, timer.nsecsElapsed() / 1e6);
+            if (timer.nsecsElapsed() / 1e6 < bestWrite) {
+                bestWrite = timer.nsecsElapsed() / 1e6;
+                cpuWrite = double(std::clock() - cpu);
+            }
             return true;
         };
         const bool ok = round % 2 == 0 ? convert() && write() : write() && convert();
@@ -135,6 +148,7 @@ int main(int argc, char *argv[])
     print("convert_file_ms", bestConvert / qMax(1, files.size()));
     print("write_ms", bestWrite);
     print("convert_vs_write", bestConvert / bestWrite);
+    print("convert_cpu_vs_write", cpuConvert / cpuWrite);
     print("convert_ok", allOk ? 1 : 0);
     return 0;
 }

@@ -294,7 +294,10 @@ void TableSetPanel::showSet(int index)
     if (extrasModel)
         extrasModel->setRounding(CatalogueOptions::roundExtras());
     if (hasSet) {
-        m_model->loadFile(tableFile(m_current));
+        if (!m_model->loadFile(tableFile(m_current)) && !m_model->loadErrorText().isEmpty()
+            && QFileInfo::exists(tableFile(m_current)))
+            Interaction::critical(this, tr("Error"),
+                tr("Failed to read file: %1.\nReason: %2.").arg(tableFile(m_current), m_model->loadErrorText()));
         if (extrasModel && m_pricing) {
             // Priced with what the panel can show, so the panel and the grid agree.
             QList<PricingControls::RefusedValue> refused;

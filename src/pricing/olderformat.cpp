@@ -8,6 +8,7 @@
 #include "storage/pricegridfile.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -288,19 +289,20 @@ QString failureReport(const Result &result)
             continue;
         const Failure &failure = product.failures.constFirst();
         QString why;
+        const QString path = QDir::toNativeSeparators(failure.path);
         switch (failure.reason) {
         case Failure::Unreadable:
             why = QCoreApplication::translate("OlderFormat", "the price table %1 cannot be read (%2).")
-                      .arg(failure.path, failure.errorText);
+                      .arg(path, failure.errorText);
             break;
         case Failure::WriteFailed:
             why = QCoreApplication::translate("OlderFormat", "the price table %1 cannot be written (%2).")
-                      .arg(failure.path, failure.errorText);
+                      .arg(path, failure.errorText);
             break;
         case Failure::SettingsNotWritable:
         case Failure::SettingsNotSaved:
             why = QCoreApplication::translate("OlderFormat", "its price settings %1 cannot be written (%2).")
-                      .arg(failure.path, failure.errorText);
+                      .arg(path, failure.errorText);
             break;
         }
         lines.append(product.product + QStringLiteral(": ") + why);

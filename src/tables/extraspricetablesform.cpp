@@ -217,7 +217,9 @@ void ExtrasPriceTablesForm::showTable(const QString &name)
     // The extras tables have no sections: the product name given to the model is not a product
     // with price settings of its own.
     auto *model = new PriceTableModel(this, m_product + QStringLiteral("/Extras/Prices"));
-    model->loadFile(file);
+    if (!model->loadFile(file) && !model->loadErrorText().isEmpty() && QFileInfo::exists(file))
+        Interaction::critical(
+            this, tr("Error"), tr("Failed to read file: %1.\nReason: %2.").arg(file, model->loadErrorText()));
     QItemSelectionModel *oldSelection = m_table->selectionModel();
     m_table->setModel(model);
     if (oldSelection && oldSelection != m_table->selectionModel())

@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 #include "pricing/pricingrule.h"
 #include "scriptedinteraction.h"
+#include "storage/csvfile.h"
 #include "tables/pricetablemodel.h"
 #include "testmain.h"
 #include "testworkspace.h"
@@ -197,6 +198,21 @@ private slots:
         QVERIFY(ui->lastMessage().text.contains(QStringLiteral("vr_d")));
         QVERIFY(ui->lastMessage().text.contains(QStringLiteral("values.cfg")));
         QVERIFY(ui->lastMessage().text.contains(QStringLiteral("17,5")));
+    }
+
+    // A band file far larger than any price grid is not loaded: the user is told why.
+    void hugeBandFileIsRefused()
+    {
+        writeBand(QStringLiteral("Band A"), ",1000\n1000,100.00\n");
+        {
+            QFile file(ws->productFolder() + QStringLiteral("Roller/Prices/Band A.csv"));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(CsvFile::maxFileSize() + 1)); // sparse: no disk used
+        }
+        open();
+        QCOMPARE(model()->rowCount(), 0);
+        QCOMPARE(ui->messages().size(), 1);
+        QVERIFY2(ui->lastMessage().text.contains(QStringLiteral("too large")), qPrintable(ui->lastMessage().text));
     }
 
     // An edit of a band no longer shown cannot be undone: the Edit menu says so.

@@ -302,7 +302,8 @@ private slots:
         m_form->setExtrasGroup(group);
         QCOMPARE(shown(0, 0), shownPrice);
         editCell(0, 0, QStringLiteral("30"));
-        QCOMPARE(shown(0, 0), 30.0);
+        // The cell shows what the stored two-decimal base price gives (16.67 x 1.8 = 30.01).
+        QVERIFY2(qAbs(shown(0, 0) - 30.0) <= 0.011, qPrintable(QString::number(shown(0, 0))));
         QVERIFY(m_form->savePriceTable());
         QCOMPARE(fileContent(QStringLiteral("A")).split('\n').value(1), QByteArray("1000,") + storedFor30 + ",12.00");
     }

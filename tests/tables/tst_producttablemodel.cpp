@@ -151,6 +151,23 @@ private slots:
         QVERIFY(!QFile::exists(blocked));
     }
 
+    // A range table written on a Windows PC in its 8-bit code page keeps its characters and its
+    // bytes through a load and a save.
+    void windowsTextIsSavedInItsOwnEncoding()
+    {
+        QTemporaryDir dir;
+        const QByteArray bytes("Range,Colour\nCaf\xe9,Cr\xe8me \xa3"); // range tables end without a line break
+        const QString path = writeFile(dir, QStringLiteral("Cafe.csv"), bytes);
+        ProductTableModel model;
+        QVERIFY(model.loadFile(path));
+        QCOMPARE(model.cellValue(0, 0).toString(), QStringLiteral("Caf\u00e9"));
+        QCOMPARE(model.cellValue(0, 1).toString(), QStringLiteral("Cr\u00e8me \u00a3"));
+        QVERIFY(model.saveFile(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+
     void columnChoices_data()
     {
         QTest::addColumn<QString>("heading");

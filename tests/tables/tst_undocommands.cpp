@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(selectedCell(view), model.index(0, 0));
         QCOMPARE(model.data(model.index(0, 0)).toDouble(), 50.0);
         const double baseAfter = model.storedPrice(0, 0);
-        QVERIFY(qFuzzyCompare(baseAfter, 50.0 / 1.21));
+        QCOMPARE(baseAfter, 41.32); // 50 / 1.21, kept with the two decimals of the file
         const QString after = model.toCsv(true);
 
         for (int round = 0; round < 2; ++round) {
