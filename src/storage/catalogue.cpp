@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -21,6 +22,17 @@ void sortNames(QStringList &names)
         const int order = a.compare(b, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
     });
+}
+
+// Whether a price settings file may hold an older per-section change or the "excludePriceBands"
+// flag; a file that cannot be read counts as one that may.
+bool mayHoldSectionsOrExclusion(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = file.readAll().toLower();
+    return text.contains("section_") || text.contains("excludepricebands");
 }
 
 QStringList subFolders(const QString &folder)
@@ -253,11 +265,19 @@ Catalogue::V3Scan Catalogue::scanV3Settings(const QString &accountFolder)
 {
     V3Scan scan;
     const QDir root(accountFolder);
+    // A product's price settings live in "<catalogue>/<product>/Prices/", two folder levels below
+    // the account folder, which is where the conversion looks for them too. Only those places
+    // are tried: the tables' folders are not walked, so a start does not grow with the catalogue.
     QStringList files;
-    QDirIterator it(
-        accountFolder, QStringList(QStringLiteral("*setting.ini")), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
+    QDirIterator tops(accountFolder, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tops.hasNext()) {
+        QDirIterator products(tops.next(), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (products.hasNext()) {
+            const QString file = products.next() + QStringLiteral("/Prices/") + settingsFileName();
+            if (QFileInfo::exists(file))
+                files.append(file);
+        }
+    }
     std::sort(files.begin(), files.end());
 
     for (const QString &file : files) {
@@ -271,6 +291,11 @@ Catalogue::V3Scan Catalogue::scanV3Settings(const QString &accountFolder)
             && QFileInfo(holder.absolutePath() + QStringLiteral("/Prices")).isDir())
             continue;
 
+        // Most settings files hold neither section changes nor the exclusion flag tidied below:
+        // they are passed over unparsed (and their stale band groups go unlogged), so that a
+        // start does not grow with the catalogue.
+        if (!mayHoldSectionsOrExclusion(file))
+            continue;
         const QString product = holder.fileName();
         PriceSettings settings(file);
         const QStringList bandNames = settings.bandGroups();
