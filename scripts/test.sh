@@ -2,10 +2,12 @@
 # Installs what the tests need (the local S3 server included), checks the formatting, builds, and
 # runs every test under a virtual display; runs clang-tidy over the sources; then builds a second
 # tree with warnings as errors and the address and undefined-behaviour sanitizers and runs every
-# test again in it. Safe to run again: each step only does what is missing. Extra arguments go to
-# both ctest runs.
-# Environment: ULVO_SKIP_TIDY=1 and ULVO_SKIP_SANITIZERS=1 leave out those steps for a quicker
-# local run (CI sets neither); ULVO_BUILD_DIR and ULVO_ASAN_BUILD_DIR choose the build folders
+# test again in it; last it builds the fuzz targets with clang and runs each over a few thousand
+# inputs. Safe to run again: each step only does what is missing. Extra arguments go to both
+# ctest runs.
+# Environment: ULVO_SKIP_TIDY=1, ULVO_SKIP_SANITIZERS=1 and ULVO_SKIP_FUZZ=1 leave out those steps
+# for a quicker local run (CI sets none); ULVO_FUZZ_RUNS sets the inputs of each fuzz target
+# (3000); ULVO_BUILD_DIR and ULVO_ASAN_BUILD_DIR choose the build folders
 # (build/ and build-asan/).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -50,4 +52,11 @@ stage "Build with warnings as errors and sanitizers ($ASAN_BUILD_DIR)"
 build_in "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DULVO_WERROR=ON -DULVO_ASAN=ON
 stage "Tests with sanitizers ($ASAN_BUILD_DIR)"
 run_tests "$ASAN_BUILD_DIR" "$@"
+
+if [ "${ULVO_SKIP_FUZZ:-0}" = 1 ]; then
+    stage "Fuzz targets skipped (ULVO_SKIP_FUZZ=1)"
+else
+    stage "Fuzz targets, a short run of each"
+    "$REPO/scripts/fuzz.sh" --runs "${ULVO_FUZZ_RUNS:-3000}"
+fi
 stage "All checks passed"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Main window benchmark: how long the window takes to open and to show a product, on
-# catalogues of 20 and of 200 products with 10 price bands each. Builds bench/window/windowbench
-# (optimised) in a build folder of its own and runs it on the offscreen platform. Prints one
-# figure per line ("name value"): open_ms_<n>, switch_ms_<n> (mean time to show another
-# product) and switch_200_vs_20 (how showing a product grows with the catalogue; about 1 means
-# it does not depend on the catalogue's size).
+# Main window benchmark: how long the window takes to open and to show a product, on an empty
+# catalogue and on catalogues of 20, 200 and 2,000 products with 10 price bands each. Builds
+# bench/window/windowbench (optimised) in a build folder of its own and runs it on the offscreen
+# platform. Prints one figure per line ("name value"): open_ms_<n>, switch_ms_<n> (mean time to
+# show another product), switch_200_vs_20 and switch_2000_vs_20 (how showing a product grows with
+# the catalogue; about 1 means it does not depend on the catalogue's size; goal at most 1.2) and
+# open_2000_vs_empty (how opening grows with the catalogue; goal at most 1.5).
 # Environment: ULVO_BENCH_BUILD (build folder, default ../build-bench-window beside the repository).
 set -euo pipefail
 

@@ -47,9 +47,10 @@ QString buildCatalogue(const QString &root, int products)
     const QString account = root + QStringLiteral("/Bench/");
     writeFile(account + QStringLiteral("account.ini"), "[General]\naccount=bench@example.com\n");
     writeFile(account + QStringLiteral("Cfg/values.cfg"), "[General]\nvr_d=20\n");
+    QDir().mkpath(account + QStringLiteral("Products"));
     const QByteArray band = bandText(0);
     for (int p = 0; p < products; ++p) {
-        const QString product = account + QStringLiteral("Products/Product %1/").arg(p, 3, 10, QLatin1Char('0'));
+        const QString product = account + QStringLiteral("Products/Product %1/").arg(p, 4, 10, QLatin1Char('0'));
         for (int b = 0; b < 10; ++b)
             writeFile(product + QStringLiteral("Prices/Band %1.csv").arg(b), band);
         writeFile(product + QStringLiteral("Prices/setting.ini"),
@@ -96,6 +97,10 @@ Figures measure(int products)
             continue;
 
         auto *products_cb = window.findChild<QComboBox *>(QStringLiteral("cbProducts"));
+        if (products_cb->count() == 0) {
+            window.close();
+            continue;
+        }
         const int switches = 40;
         double best = 1e18;
         for (int pass = 0; pass < 3; ++pass) {
@@ -126,12 +131,19 @@ int main(int argc, char *argv[])
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + QStringLiteral("/settings"));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 
+    const Figures empty = measure(0);
     const Figures small = measure(20);
     const Figures large = measure(200);
+    const Figures huge = measure(2000);
+    std::printf("open_ms_0 %.1f\n", empty.openMs);
     std::printf("open_ms_20 %.1f\n", small.openMs);
     std::printf("open_ms_200 %.1f\n", large.openMs);
+    std::printf("open_ms_2000 %.1f\n", huge.openMs);
     std::printf("switch_ms_20 %.2f\n", small.switchMs);
     std::printf("switch_ms_200 %.2f\n", large.switchMs);
+    std::printf("switch_ms_2000 %.2f\n", huge.switchMs);
     std::printf("switch_200_vs_20 %.2f\n", large.switchMs / small.switchMs);
+    std::printf("open_2000_vs_empty %.2f\n", huge.openMs / empty.openMs);
+    std::printf("switch_2000_vs_20 %.2f\n", huge.switchMs / small.switchMs);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -20,6 +21,17 @@ void sortNames(QStringList &names)
         const int order = a.compare(b, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
     });
+}
+
+// Whether a price settings file may hold an older per-section change or the "excludePriceBands"
+// flag; a file that cannot be read counts as one that may.
+bool mayHoldSectionsOrExclusion(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = file.readAll().toLower();
+    return text.contains("section_") || text.contains("excludepricebands");
 }
 
 QStringList subFolders(const QString &folder)
@@ -261,6 +273,10 @@ Catalogue::V3Scan Catalogue::scanV3Settings(const QString &productFolder)
         if (!QFileInfo::exists(file))
             continue;
         const QString pricesFolder = catalogue.pricesFolder(product);
+        // Most settings files hold neither section changes nor the exclusion flag tidied below:
+        // they are passed over unparsed, so that a start does not grow with the catalogue.
+        if (!mayHoldSectionsOrExclusion(file))
+            continue;
         PriceSettings settings(file);
         const QStringList bandNames = settings.bandGroups();
         for (const QString &band : bandNames) {

@@ -316,7 +316,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: crashworker setup|run|restart|check ROOT [OP]\n");
         return 2;
     }
-    const QString command = args.at(1);
+    const QString &command = args.at(1);
     g_root = QDir::cleanPath(QFileInfo(args.at(2)).absoluteFilePath());
     const QString op = args.value(3);
     if (command == QLatin1String("setup"))

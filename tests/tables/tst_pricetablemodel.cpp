@@ -320,8 +320,12 @@ private slots:
         QCOMPARE(model.toCsv(true), QStringLiteral(",1000,1200\n1000,50.00,60.00\n"));
         QCOMPARE(model.toCsv(false), QStringLiteral(",1000,1200\n1000,81.00,97.20\n"));
 
+        // An empty grid writes a heading line that reads back (one blank corner cell).
         PriceTableModel empty;
-        QCOMPARE(empty.toCsv(true), QStringLiteral("\n"));
+        QCOMPARE(empty.toCsv(true), QStringLiteral(" \n"));
+        PriceTableModel reread;
+        QVERIFY(reread.parsePriceText(empty.toCsv(true), QLatin1Char(',')));
+        QCOMPARE(reread.toCsv(true), empty.toCsv(true));
     }
 
     void loadFile_data()
