@@ -110,6 +110,8 @@ private slots:
     void checkRearmsByHour();
     void failedQueryStillRearmsAndChecksSettings();
 
+    void olderDataConvertedAfterAccountChange();
+
 private:
     // Fetches an object with a client that shares nothing with the program (botocore's signer
     // and Python's HTTP client) into a file.
@@ -532,6 +534,19 @@ void TestPublishWindow::failedQueryStillRearmsAndChecksSettings()
     QVERIFY(m_script->messages().isEmpty());
     QVERIFY(m_window->cloudChangeTimer()->isActive());
     QCOMPARE(Publishing::lastSync(Publishing::Data::Settings), local);
+}
+
+void TestPublishWindow::olderDataConvertedAfterAccountChange()
+{
+    // Per-section changes of the older layout are folded into the base prices.
+    const QString band = m_ws->productFolder() + "Roller/Prices/Band A.csv"_s;
+    m_ws->writeFile(band, ",500\n1000,100.00\n");
+    setIni(m_ws->productFolder() + "Roller/Prices/setting.ini"_s, "band_Band A/section_1/change"_s, 10);
+    m_window->onAccountChanged();
+    QCOMPARE(m_ws->readFile(band), QByteArray(",500\n1000,110.00\n"));
+    QSettings ini(m_ws->productFolder() + "Roller/Prices/setting.ini"_s, QSettings::IniFormat);
+    QVERIFY(!ini.contains("band_Band A/section_1/change"_s));
+    QVERIFY(m_script->messages().isEmpty());
 }
 
 ULVO_GUI_TEST_MAIN(TestPublishWindow)
