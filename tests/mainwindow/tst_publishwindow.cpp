@@ -103,6 +103,7 @@ private slots:
     void exampleDownload();
     void settingsDownloadReplacesFiles();
     void corruptSettingsArchiveChangesNothing();
+    void downloadFromMissingCloudChangesNothing();
 
     void changeNoticeAfterTolerance_data();
     void changeNoticeAfterTolerance();
@@ -460,6 +461,32 @@ void TestPublishWindow::corruptSettingsArchiveChangesNothing()
     QCOMPARE(
         QDir(cfg).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { "values.cfg"_s });
     QCOMPARE(Publishing::lastSync(Publishing::Data::Settings), before);
+    QCOMPARE(tempEntries(), tempBefore);
+}
+
+void TestPublishWindow::downloadFromMissingCloudChangesNothing()
+{
+    const QDateTime before(QDate(2026, 1, 2), QTime(3, 4, 5));
+    Publishing::setLastSync(Publishing::Data::Catalogue, before);
+    Publishing::setLastSync(Publishing::Data::Settings, before);
+    m_ws->writeFile(m_ws->cfgFolder() + "values.cfg"_s, "local values");
+    configureCloud(closedPort());
+    const QStringList tempBefore = tempEntries();
+
+    m_script->answer(Interaction::Yes);
+    QVERIFY(!m_window->downloadProductData("Download?"_s));
+    QCOMPARE(m_script->lastMessage().kind, Interaction::Kind::Critical);
+    QVERIFY(m_script->lastMessage().text.startsWith("Download Error\n"_s));
+    QVERIFY(m_script->lastMessage().text.endsWith("\nV3UlvoData.zip"_s));
+    m_script->answer(Interaction::Yes);
+    QVERIFY(!m_window->downloadSettings("Download?"_s));
+    QCOMPARE(m_script->lastMessage().kind, Interaction::Kind::Critical);
+    QVERIFY(m_script->lastMessage().text.startsWith("Cfg Download Error\n"_s));
+    QVERIFY(m_script->dialogClasses().isEmpty());
+
+    QCOMPARE(Publishing::lastSync(Publishing::Data::Catalogue), before);
+    QCOMPARE(Publishing::lastSync(Publishing::Data::Settings), before);
+    QCOMPARE(m_ws->readFile(m_ws->cfgFolder() + "values.cfg"_s), QByteArray("local values"));
     QCOMPARE(tempEntries(), tempBefore);
 }
 
