@@ -103,12 +103,15 @@ private slots:
     void exampleDownload();
     void settingsDownloadReplacesFiles();
     void corruptSettingsArchiveChangesNothing();
+    void downloadFromMissingCloudChangesNothing();
 
     void changeNoticeAfterTolerance_data();
     void changeNoticeAfterTolerance();
     void checkRearmsByHour_data();
     void checkRearmsByHour();
     void failedQueryStillRearmsAndChecksSettings();
+
+    void olderDataConvertedAfterAccountChange();
 
 private:
     // Fetches an object with a client that shares nothing with the program (botocore's signer
@@ -461,6 +464,32 @@ void TestPublishWindow::corruptSettingsArchiveChangesNothing()
     QCOMPARE(tempEntries(), tempBefore);
 }
 
+void TestPublishWindow::downloadFromMissingCloudChangesNothing()
+{
+    const QDateTime before(QDate(2026, 1, 2), QTime(3, 4, 5));
+    Publishing::setLastSync(Publishing::Data::Catalogue, before);
+    Publishing::setLastSync(Publishing::Data::Settings, before);
+    m_ws->writeFile(m_ws->cfgFolder() + "values.cfg"_s, "local values");
+    configureCloud(closedPort());
+    const QStringList tempBefore = tempEntries();
+
+    m_script->answer(Interaction::Yes);
+    QVERIFY(!m_window->downloadProductData("Download?"_s));
+    QCOMPARE(m_script->lastMessage().kind, Interaction::Kind::Critical);
+    QVERIFY(m_script->lastMessage().text.startsWith("Download Error\n"_s));
+    QVERIFY(m_script->lastMessage().text.endsWith("\nV3UlvoData.zip"_s));
+    m_script->answer(Interaction::Yes);
+    QVERIFY(!m_window->downloadSettings("Download?"_s));
+    QCOMPARE(m_script->lastMessage().kind, Interaction::Kind::Critical);
+    QVERIFY(m_script->lastMessage().text.startsWith("Cfg Download Error\n"_s));
+    QVERIFY(m_script->dialogClasses().isEmpty());
+
+    QCOMPARE(Publishing::lastSync(Publishing::Data::Catalogue), before);
+    QCOMPARE(Publishing::lastSync(Publishing::Data::Settings), before);
+    QCOMPARE(m_ws->readFile(m_ws->cfgFolder() + "values.cfg"_s), QByteArray("local values"));
+    QCOMPARE(tempEntries(), tempBefore);
+}
+
 void TestPublishWindow::changeNoticeAfterTolerance_data()
 {
     QTest::addColumn<int>("seconds");
@@ -532,6 +561,19 @@ void TestPublishWindow::failedQueryStillRearmsAndChecksSettings()
     QVERIFY(m_script->messages().isEmpty());
     QVERIFY(m_window->cloudChangeTimer()->isActive());
     QCOMPARE(Publishing::lastSync(Publishing::Data::Settings), local);
+}
+
+void TestPublishWindow::olderDataConvertedAfterAccountChange()
+{
+    // Per-section changes of the older layout are folded into the base prices.
+    const QString band = m_ws->productFolder() + "Roller/Prices/Band A.csv"_s;
+    m_ws->writeFile(band, ",500\n1000,100.00\n");
+    setIni(m_ws->productFolder() + "Roller/Prices/setting.ini"_s, "band_Band A/section_1/change"_s, 10);
+    m_window->onAccountChanged();
+    QCOMPARE(m_ws->readFile(band), QByteArray(",500\n1000,110.00\n"));
+    QSettings ini(m_ws->productFolder() + "Roller/Prices/setting.ini"_s, QSettings::IniFormat);
+    QVERIFY(!ini.contains("band_Band A/section_1/change"_s));
+    QVERIFY(m_script->messages().isEmpty());
 }
 
 ULVO_GUI_TEST_MAIN(TestPublishWindow)

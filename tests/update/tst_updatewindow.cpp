@@ -162,8 +162,10 @@ void TestUpdateWindow::aboutBox()
     auto *changeTimer = window.findChild<QTimer *>("cloudChangeTimer"_s);
     QVERIFY(changeTimer);
 
+    // An account is set: the first cloud change check is scheduled at start-up.
+    QVERIFY(changeTimer->isActive());
     // Without a scheduled cloud change check: the box and the version check only.
-    QVERIFY(!changeTimer->isActive());
+    changeTimer->stop();
     window.findChild<QAction *>("actionAbout"_s)->trigger();
     QCOMPARE(ui.messages().size(), 1);
     QCOMPARE(ui.lastMessage().kind, Interaction::Kind::Information);
