@@ -305,8 +305,11 @@ bool AccountUsersWidget::synchroniseIfChanged()
 bool AccountUsersWidget::synchronise()
 {
     // Another cloud operation of the list is still waiting for its answer.
-    if (m_busy)
+    if (m_busy) {
+        // The button a delayed start disabled is usable again once that operation ends.
+        refreshBtn->setEnabled(true);
         return false;
+    }
     QList<User> list = users();
     SyncResult result;
     {

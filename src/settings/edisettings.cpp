@@ -2,6 +2,7 @@
 
 #include "app/workspace.h"
 #include "cloud/cloudstore.h"
+#include "storage/cataloguesettings.h"
 #include "storage/csvfile.h"
 
 #include <QDebug>
@@ -89,9 +90,7 @@ bool fileExists(const QString &cfgFolder)
 
 bool enabled(const QString &cfgFolder)
 {
-    if (!fileExists(cfgFolder))
-        return false;
-    return QSettings(filePath(cfgFolder), QSettings::IniFormat).value(EnabledKey, false).toBool();
+    return CatalogueOptions::ediEnabled(cfgFolder);
 }
 
 bool setEnabled(const QString &cfgFolder, bool on, QString *error)
