@@ -23,6 +23,9 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
 
 using Documents::Document;
 using FormHelpers::named;
@@ -46,6 +49,11 @@ QTableWidget *fieldTable(QWidget *parent, const char *name)
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setWordWrap(true);
     table->setAlternatingRowColors(true);
+    // Wrapped values take the height their column's width gives them.
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, [table](int column) {
+        if (column == 1)
+            table->resizeRowsToContents();
+    });
     return table;
 }
 
@@ -187,7 +195,9 @@ bool DlgTemplateEditor::webViewWanted()
 
 void DlgTemplateEditor::createWebView()
 {
-    // The preview arrives with the web view.
+    m_webView = named(new QWebEngineView(m_webWidget), "webView");
+    m_webView->setContextMenuPolicy(Qt::NoContextMenu);
+    m_webWidget->layout()->addWidget(m_webView);
 }
 
 QTableWidget *DlgTemplateEditor::table(Document document) const
@@ -237,6 +247,11 @@ void DlgTemplateEditor::readSettings(int document)
 void DlgTemplateEditor::showDocument(const Documents::MergedDocument &merged)
 {
     m_merged = merged;
+    if (!m_preview || !m_webView)
+        return;
+    // A changed logo behind the same address is fetched again.
+    m_webView->page()->profile()->clearHttpCache();
+    m_webView->setHtml(previewHtml());
 }
 
 void DlgTemplateEditor::editValue(int row, int column)
