@@ -5,7 +5,10 @@
 #include "app/utils.h"
 #include "app/windowgeometry.h"
 #include "app/workspace.h"
+#include "cloud/publicaddress.h"
 #include "documents/documentfiles.h"
+#include "documents/logoimage.h"
+#include "documents/logoimagedlg.h"
 #include "widgets/formhelpers.h"
 #include "widgets/inputdialogs.h"
 
@@ -341,7 +344,34 @@ void DlgTemplateEditor::onViewInBrowser()
 
 void DlgTemplateEditor::on_logoBtn_clicked()
 {
-    // The logo dialog arrives with the logo upload.
+    QString address;
+    {
+        LogoImageDlg dialog(this);
+        if (Interaction::exec(&dialog) != QDialog::Accepted)
+            return;
+        // A failed upload is reported by the dialog; the field points at the logo's address all
+        // the same, so a later upload of the settings or the logo makes it right.
+        dialog.uploadLogo();
+        QString error;
+        address = Utils::Cloud::publicAddress(Documents::logoFileName(), &error);
+        if (address.isEmpty()) {
+            qWarning().noquote() << "No public address for the logo:" << error;
+            return;
+        }
+    }
+    // The logo belongs to the quote's fields.
+    m_tabWidget->setCurrentIndex(int(Document::Quote));
+    if (m_document != Document::Quote)
+        readSettings(int(Document::Quote));
+    for (int row = 0; row < m_quoteTable->rowCount(); ++row) {
+        const QTableWidgetItem *name = m_quoteTable->item(row, 0);
+        if (name && name->text().compare(QLatin1String("BusinessLogo"), Qt::CaseInsensitive) == 0) {
+            // Stored through itemChanged(), as a typed value is.
+            m_quoteTable->item(row, 1)->setText(address);
+            break;
+        }
+    }
+    readSettings(int(Document::Quote));
 }
 
 void DlgTemplateEditor::readAppSettings()
