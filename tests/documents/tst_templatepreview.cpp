@@ -41,12 +41,13 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
     return result;
 }
 
-// Waits until the page shows a text (the preview is loaded asynchronously).
+// Waits until the page shows a text (the preview is loaded asynchronously; the first page of a
+// process also starts the browser engine, which takes long on a busy machine).
 bool waitForText(QWebEnginePage *page, const QString &text)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 30000) {
+    while (timer.elapsed() < 120000) {
         if (evaluate(page, "document.body ? document.body.innerText : ''"_s).toString().contains(text))
             return true;
         QTest::qWait(100);
@@ -160,7 +161,7 @@ void TestTemplatePreview::appDocumentsRenderAndPrint()
     QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
     // Shown as the app shows it: as HTML, whatever the file's ending.
     view.setHtml(QString::fromLocal8Bit(m_workspace->readFile("Cfg/"_s + file)));
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 120000);
     QVERIFY(loaded.first().first().toBool());
     QVERIFY(waitForText(view.page(), text));
     QVERIFY(count(view.page(), "table"_s) >= 3);
@@ -175,7 +176,7 @@ void TestTemplatePreview::appDocumentsRenderAndPrint()
         pdf = data;
         printed = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(printed, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(printed, 120000);
     QVERIFY(pdf.startsWith("%PDF"));
     QVERIFY(pdf.size() > 1000);
 }
