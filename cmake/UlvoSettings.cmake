@@ -12,9 +12,10 @@ set(CMAKE_AUTORCC ON)
 set(CMAKE_AUTOUIC ON)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
-# Only what every build links. Qt Test is found by tests/ (only when the tests are built), and
-# Qt WebEngine by the subsystem that will show web pages (see src/documents/CMakeLists.txt).
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network)
+# Only what every build links. Qt Test is found by tests/ (only when the tests are built). Qt
+# WebEngine is found here because every user of ulvo_gui links it (imported targets are seen only
+# below the folder that finds them), but only src/documents/ uses it: the template preview.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network WebEngineWidgets)
 find_package(QuaZip-Qt5 1.0 REQUIRED)
 find_package(ZLIB REQUIRED)
 

@@ -6,7 +6,7 @@ REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${ULVO_BUILD_DIR:-$REPO/build}"
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5
-    libquazip1-qt5-dev zlib1g-dev)
+    libquazip1-qt5-dev zlib1g-dev qtwebengine5-dev)
 TEST_PACKAGES=(xvfb xauth zip unzip curl python3 python3-boto3 imagemagick clang-format clang-tidy)
 # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
 TEST_PACKAGES+=(clang libclang-rt-dev)

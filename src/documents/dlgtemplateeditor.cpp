@@ -5,7 +5,10 @@
 #include "app/utils.h"
 #include "app/windowgeometry.h"
 #include "app/workspace.h"
+#include "cloud/publicaddress.h"
 #include "documents/documentfiles.h"
+#include "documents/logoimage.h"
+#include "documents/logoimagedlg.h"
 #include "widgets/formhelpers.h"
 #include "widgets/inputdialogs.h"
 
@@ -23,6 +26,9 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
 
 using Documents::Document;
 using FormHelpers::named;
@@ -46,6 +52,11 @@ QTableWidget *fieldTable(QWidget *parent, const char *name)
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setWordWrap(true);
     table->setAlternatingRowColors(true);
+    // Wrapped values take the height their column's width gives them.
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, [table](int column) {
+        if (column == 1)
+            table->resizeRowsToContents();
+    });
     return table;
 }
 
@@ -187,7 +198,9 @@ bool DlgTemplateEditor::webViewWanted()
 
 void DlgTemplateEditor::createWebView()
 {
-    // The preview arrives with the web view.
+    m_webView = named(new QWebEngineView(m_webWidget), "webView");
+    m_webView->setContextMenuPolicy(Qt::NoContextMenu);
+    m_webWidget->layout()->addWidget(m_webView);
 }
 
 QTableWidget *DlgTemplateEditor::table(Document document) const
@@ -237,6 +250,11 @@ void DlgTemplateEditor::readSettings(int document)
 void DlgTemplateEditor::showDocument(const Documents::MergedDocument &merged)
 {
     m_merged = merged;
+    if (!m_preview || !m_webView)
+        return;
+    // A changed logo behind the same address is fetched again.
+    m_webView->page()->profile()->clearHttpCache();
+    m_webView->setHtml(previewHtml());
 }
 
 void DlgTemplateEditor::editValue(int row, int column)
@@ -326,7 +344,34 @@ void DlgTemplateEditor::onViewInBrowser()
 
 void DlgTemplateEditor::on_logoBtn_clicked()
 {
-    // The logo dialog arrives with the logo upload.
+    QString address;
+    {
+        LogoImageDlg dialog(this);
+        if (Interaction::exec(&dialog) != QDialog::Accepted)
+            return;
+        // A failed upload is reported by the dialog; the field points at the logo's address all
+        // the same, so a later upload of the settings or the logo makes it right.
+        dialog.uploadLogo();
+        QString error;
+        address = Utils::Cloud::publicAddress(Documents::logoFileName(), &error);
+        if (address.isEmpty()) {
+            qWarning().noquote() << "No public address for the logo:" << error;
+            return;
+        }
+    }
+    // The logo belongs to the quote's fields.
+    m_tabWidget->setCurrentIndex(int(Document::Quote));
+    if (m_document != Document::Quote)
+        readSettings(int(Document::Quote));
+    for (int row = 0; row < m_quoteTable->rowCount(); ++row) {
+        const QTableWidgetItem *name = m_quoteTable->item(row, 0);
+        if (name && name->text().compare(QLatin1String("BusinessLogo"), Qt::CaseInsensitive) == 0) {
+            // Stored through itemChanged(), as a typed value is.
+            m_quoteTable->item(row, 1)->setText(address);
+            break;
+        }
+    }
+    readSettings(int(Document::Quote));
 }
 
 void DlgTemplateEditor::readAppSettings()

@@ -1,8 +1,8 @@
 // The quote and worksheet editor driven through its real widgets: editing values, the checks on
 // them, the documents written on closing, the web view work-around and the main window's entry.
 
-#include "testmain.h"
 #include "testworkspace.h"
+#include "webenginetest.h"
 
 #include "scriptedinteraction.h"
 #include "windowtest.h"
@@ -110,6 +110,9 @@ void TestTemplateEditor::init()
 {
     m_workspace = std::make_unique<TestWorkspace>(withDefaultCfg());
     QVERIFY(m_workspace->isValid());
+    // The editor without its web view: the preview itself is shown by tst_templatepreview.
+    Utils::Workspace::appSettings().setValue("wvcheck"_s, true);
+    Utils::Workspace::appSettings().setValue("webview"_s, 1);
     m_script = std::make_unique<ScriptedInteraction>();
 }
 
@@ -318,9 +321,10 @@ void TestTemplateEditor::webViewWorkaround()
     QFETCH(QVariant, after);
 
     QSettings &settings = Utils::Workspace::appSettings();
-    settings.setValue("wvcheck"_s, true);
     if (before.isValid())
         settings.setValue("webview"_s, before);
+    else
+        settings.remove("webview"_s);
     if (warned)
         m_script->answer(Interaction::Ok);
     if (answer)
@@ -335,6 +339,7 @@ void TestTemplateEditor::webViewWorkaround()
             QCOMPARE(settings.value("webview"_s).toInt(), 0);
         }
         QCOMPARE(child<QWidget>(&editor, "m_webWidget")->isVisible(), preview);
+        QCOMPARE(editor.webView() != nullptr, preview);
         editor.close();
     }
     QCOMPARE(m_script->messages().size(), answer ? 2 : 0);
@@ -345,6 +350,7 @@ void TestTemplateEditor::webViewWorkaround()
 
 void TestTemplateEditor::keepsGeometryAndSplitters()
 {
+    Utils::Workspace::appSettings().setValue("webview"_s, 2); // with the preview below
     {
         DlgTemplateEditor editor;
         editor.show();
@@ -384,5 +390,5 @@ void TestTemplateEditor::mainWindowOpensEditor()
     QVERIFY(QFileInfo::exists(m_workspace->cfgFolder() + "quote.m"_s));
 }
 
-ULVO_GUI_TEST_MAIN(TestTemplateEditor)
+ULVO_WEBENGINE_TEST_MAIN(TestTemplateEditor)
 #include "tst_templateeditor.moc"

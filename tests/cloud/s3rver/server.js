@@ -212,6 +212,30 @@ function checkQueryV4(ctx) {
   ctx.state.account = owner;
 }
 
+// Public read, as S3 grants it: an object put with "x-amz-acl: public-read" may be read without
+// any credentials; a request without credentials for any other object is refused. (s3rver keeps
+// no access control lists of its own.)
+const publicObjects = new Set();
+function objectId(ctx) {
+  let path = sentPath(ctx);
+  try {
+    path = decodeURIComponent(path);
+  } catch (err) {
+    // kept as sent
+  }
+  return path;
+}
+function notePublicRead(ctx) {
+  if (ctx.get('x-amz-acl') === 'public-read') publicObjects.add(objectId(ctx));
+  else publicObjects.delete(objectId(ctx));
+}
+function checkAnonymousRead(ctx) {
+  const isObject = /^\/[^/]+\/.+/.test(objectId(ctx));
+  if ((ctx.method !== 'GET' && ctx.method !== 'HEAD') || !isObject || !publicObjects.has(objectId(ctx))) {
+    throw new S3Error('AccessDenied', 'Access Denied');
+  }
+}
+
 AWSAccount = require('s3rver/lib/models/account');
 const authenticationPath = require.resolve('s3rver/lib/middleware/authentication');
 const authentication = require(authenticationPath);
@@ -220,11 +244,15 @@ require.cache[authenticationPath].exports = (...args) => {
   return async function queryAuthentication(ctx, next) {
     const v2 = 'Signature' in ctx.query;
     const v4 = 'X-Amz-Algorithm' in ctx.query;
+    if (!v2 && !v4 && !('authorization' in ctx.headers) && !ctx.state.website) {
+      checkAnonymousRead(ctx);
+    }
     if (ctx.state.website || 'authorization' in ctx.headers || v2 === v4) {
       return ownCheck(ctx, next);
     }
     if (v2) checkQueryV2(ctx);
     else checkQueryV4(ctx);
+    if (ctx.method === 'PUT') notePublicRead(ctx);
     return next();
   };
 };
