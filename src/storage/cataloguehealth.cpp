@@ -236,20 +236,6 @@ public:
         m_out->append(finding);
     }
 
-    // A finding of another place, outside the table being checked.
-    void addAt(
-        Place place, const QString &product, const QString &table, const QString &file, Kind kind, const QString &text)
-    {
-        HealthFinding finding;
-        finding.kind = kind;
-        finding.place = place;
-        finding.product = product;
-        finding.table = table;
-        finding.file = file;
-        finding.text = text;
-        m_out->append(finding);
-    }
-
     // Counts what was not listed of the table checked last.
     void end()
     {
