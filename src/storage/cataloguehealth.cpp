@@ -6,6 +6,7 @@
 #include "storage/pricinglimits.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -56,12 +58,18 @@ bool hasUtf16Mark(const QByteArray &bytes)
             || (uchar(bytes.at(0)) == 0xFE && uchar(bytes.at(1)) == 0xFF));
 }
 
+QString decodeWith(const TextFile &file, const char *begin, const char *end)
+{
+    const int size = int(end - begin);
+    if (file.utf8)
+        return QString::fromUtf8(begin, size);
+    static QTextCodec *const windows1252 = QTextCodec::codecForName("Windows-1252");
+    return windows1252 ? windows1252->toUnicode(begin, size) : QString::fromLatin1(begin, size);
+}
+
 QString decodeWith(const TextFile &file, const QByteArray &bytes)
 {
-    if (file.utf8)
-        return QString::fromUtf8(bytes);
-    static QTextCodec *const windows1252 = QTextCodec::codecForName("Windows-1252");
-    return windows1252 ? windows1252->toUnicode(bytes) : QString::fromLatin1(bytes);
+    return decodeWith(file, bytes.constData(), bytes.constData() + bytes.size());
 }
 
 // Whether a cell's text is a number the way the program reads prices (surrounding white space
@@ -77,6 +85,35 @@ bool parseNumber(const char *begin, const char *end, double *value)
     const char *start = begin;
     if (*start == '+')
         ++start;
+    // Prices as the program writes them ("123.45"): digits, a point, digits. The digits form an
+    // exact whole number and a power of ten divides it exactly, so the result is the correctly
+    // rounded value any conversion gives.
+    {
+        static const double powers[]
+            = { 1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+        const bool negative = start == begin && *start == '-';
+        const char *p = negative ? start + 1 : start;
+        quint64 mantissa = 0;
+        int digits = 0;
+        int decimals = -1;
+        for (; p < end && digits <= 15; ++p) {
+            if (*p >= '0' && *p <= '9') {
+                mantissa = mantissa * 10 + quint64(*p - '0');
+                ++digits;
+                if (decimals >= 0)
+                    ++decimals;
+            } else if (*p == '.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                break;
+            }
+        }
+        if (p == end && digits > 0 && digits <= 15) {
+            const double number = double(mantissa) / powers[decimals < 0 ? 0 : decimals];
+            *value = negative ? -number : number;
+            return true;
+        }
+    }
     const auto result = std::from_chars(start, end, *value);
     if (result.ec == std::errc() && result.ptr == end && std::isfinite(*value))
         return true;
@@ -94,9 +131,11 @@ bool parseNumber(const QString &text, double *value)
 
 // A line of a table split into cells the way the CSV dialect reads data lines: a double quote
 // switches quoting on and off and is dropped; a comma outside quotes ends a cell.
+using Span = std::pair<const char *, const char *>;
+
 struct LineCells
 {
-    std::vector<std::pair<const char *, const char *>> cells;
+    std::vector<Span> cells;
     std::string unquoted; // holds the cells of a line that had quotes
 };
 
@@ -152,6 +191,14 @@ template <typename F> void forEachLine(const QByteArray &bytes, F f)
 
 // --- Collecting findings ---
 
+template <typename T> QString textOf(const T &value)
+{
+    if constexpr (std::is_invocable_v<T>)
+        return value();
+    else
+        return QString(value);
+}
+
 class Collector
 {
 public:
@@ -169,7 +216,9 @@ public:
         m_file = file;
     }
 
-    void add(Kind kind, const QString &text, int row = -1, int column = -1, const QString &location = QString())
+    // text and location are texts, or functions making them (called only for findings listed).
+    template <typename Text, typename Where = QString>
+    void add(Kind kind, const Text &text, int row = -1, int column = -1, const Where &location = Where())
     {
         int &count = m_counts[int(kind)];
         if (++count > CatalogueHealth::maxFindingsPerKind)
@@ -182,22 +231,8 @@ public:
         finding.file = m_file;
         finding.row = row;
         finding.column = column;
-        finding.location = location;
-        finding.text = text;
-        m_out->append(finding);
-    }
-
-    // A finding of another place, outside the table being checked.
-    void addAt(
-        Place place, const QString &product, const QString &table, const QString &file, Kind kind, const QString &text)
-    {
-        HealthFinding finding;
-        finding.kind = kind;
-        finding.place = place;
-        finding.product = product;
-        finding.table = table;
-        finding.file = file;
-        finding.text = text;
+        finding.location = textOf(location);
+        finding.text = textOf(text);
         m_out->append(finding);
     }
 
@@ -241,6 +276,8 @@ struct BandGrid
     double maxDrop = notANumber;
 };
 
+struct ProductTree;
+
 class Checker
 {
 public:
@@ -256,14 +293,14 @@ public:
 private:
     bool readText(const QString &path, TextFile *file);
     void checkNames(const QString &folder, const QStringList &names);
-    QStringList listTables(const QString &folder);
     void checkProduct(const QString &product);
     BandGrid checkGrid(const TextFile &file);
     void checkRangeSet(const QString &product, const QString &rangeSet, const QHash<QString, BandGrid> &bands,
         bool pricesChecked, QSet<QString> *usedBands);
     void checkExtrasGroup(const QString &product, const QString &group, const QStringList &priceTables);
-    void checkPricingSettings(const QString &product, Place place, const QString &file);
-    void checkOtherFiles(const QString &product, const QString &folder, const QSet<QString> &checked);
+    void checkPricingSettings(const QString &product, Place place, QSettings &settings);
+    void checkOtherFiles(
+        const QString &product, const QString &productPath, const ProductTree &tree, const QSet<QString> &checked);
 
     const Catalogue &m_catalogue;
     CatalogueHealth::Report *m_report;
@@ -323,11 +360,6 @@ void Checker::checkNames(const QString &folder, const QStringList &names)
     }
 }
 
-QStringList Checker::listTables(const QString &folder)
-{
-    return Catalogue::tableNames(folder);
-}
-
 void Checker::checkCatalogue()
 {
     const QString root = m_catalogue.productFolder();
@@ -348,11 +380,78 @@ void Checker::checkCatalogue()
         checkProduct(product);
 }
 
+// The files and folders of a product, read in one walk: per folder (relative to the product
+// folder, "" or ending in "/") its entries in name order.
+struct ProductTree
+{
+    struct Entry
+    {
+        QString name;
+        bool folder = false;
+        bool link = false;
+    };
+    QHash<QString, QList<Entry>> folders;
+
+    // The tables of a folder: base names of its "*.csv" files (the exact spelling on systems
+    // whose file names are case-sensitive), ordered by name ignoring case.
+    QStringList tables(const QString &folder) const
+    {
+        QStringList names;
+        for (const Entry &entry : folders.value(folder)) {
+            if (entry.folder || entry.name.startsWith(QLatin1Char('.')))
+                continue;
+#ifdef Q_OS_WIN
+            const bool csv = entry.name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+#else
+            const bool csv = entry.name.endsWith(QLatin1String(".csv"));
+#endif
+            if (csv)
+                names.append(entry.name.chopped(4));
+        }
+        std::sort(names.begin(), names.end(),
+            [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        return names;
+    }
+    bool hasFile(const QString &folder, const QString &name) const
+    {
+        const QList<Entry> entries = folders.value(folder);
+        return std::any_of(entries.cbegin(), entries.cend(),
+            [&name](const Entry &entry) { return !entry.folder && entry.name == name; });
+    }
+};
+
+ProductTree readTree(const QString &productPath)
+{
+    ProductTree tree;
+    tree.folders.insert(QString(), {});
+    QDirIterator it(productPath, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDirIterator::Subdirectories);
+    const int prefix = int(productPath.size());
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const int slash = int(path.lastIndexOf(QLatin1Char('/')));
+        const QString folder = slash < prefix ? QString() : path.mid(prefix, slash + 1 - prefix);
+        ProductTree::Entry entry;
+        entry.name = it.fileName();
+        entry.link = info.isSymLink();
+        entry.folder = !entry.link && info.isDir();
+        tree.folders[folder].append(entry);
+        if (entry.folder)
+            tree.folders.insert(folder + entry.name + QLatin1Char('/'), {});
+    }
+    for (auto &entries : tree.folders)
+        std::sort(entries.begin(), entries.end(),
+            [](const ProductTree::Entry &a, const ProductTree::Entry &b) { return a.name < b.name; });
+    return tree;
+}
+
 void Checker::checkProduct(const QString &product)
 {
     const QString productPath = m_catalogue.productPath(product);
     m_collect.begin(Place::Product, product, QString(), productPath);
-    if (!QFileInfo(productPath).isReadable()) {
+    const ProductTree tree = readTree(productPath);
+    if (tree.folders.size() == 1 && tree.folders.value(QString()).isEmpty() && !QDir(productPath).isReadable()) {
         m_collect.add(Kind::Unreadable, tr("The product folder could not be read."));
         m_collect.end();
         ++m_report->productsChecked;
@@ -367,22 +466,26 @@ void Checker::checkProduct(const QString &product)
     }
     ++m_report->productsChecked;
     const bool pricesChecked = !settings.excludePriceBands();
+    const QString prices = QStringLiteral("Prices/");
+    const QString ranges = QStringLiteral("Ranges/");
+    const QString extras = QStringLiteral("Extras/");
+    const QString extrasPrices = QStringLiteral("Extras/Prices/");
+    const QString csv = QStringLiteral(".csv");
     QSet<QString> checkedFiles; // relative to the product folder
 
     // Price tables.
-    const QString pricesFolder = m_catalogue.pricesFolder(product);
-    const QStringList bands = listTables(pricesFolder);
+    const QStringList bands = tree.tables(prices);
     QHash<QString, BandGrid> grids;
-    m_collect.begin(Place::Product, product, QString(), pricesFolder);
+    m_collect.begin(Place::Product, product, QString(), productPath + prices);
     if (pricesChecked && bands.isEmpty())
         m_collect.add(Kind::NoPriceTables,
             tr("The product has no price table: the tablets cannot price it. Add a price table, or mark the "
                "product's prices as excluded when they are entered on the tablet."));
     for (const QString &band : bands) {
-        const QString file = m_catalogue.bandFile(product, band);
-        checkedFiles.insert(QStringLiteral("Prices/") + band + QStringLiteral(".csv"));
+        checkedFiles.insert(prices + band + csv);
         if (!pricesChecked)
             continue;
+        const QString file = productPath + prices + band + csv;
         m_collect.begin(Place::Band, product, band, file);
         TextFile text;
         if (readText(file, &text))
@@ -391,10 +494,9 @@ void Checker::checkProduct(const QString &product)
 
     // Range sets: bands named, size limits.
     QSet<QString> usedBands;
-    const QString rangesFolder = m_catalogue.rangesFolder(product);
-    const QStringList rangeSets = listTables(rangesFolder);
+    const QStringList rangeSets = tree.tables(ranges);
     for (const QString &rangeSet : rangeSets) {
-        checkedFiles.insert(QStringLiteral("Ranges/") + rangeSet + QStringLiteral(".csv"));
+        checkedFiles.insert(ranges + rangeSet + csv);
         if (settings.rangeSetExcluded(rangeSet))
             continue;
         checkRangeSet(product, rangeSet, grids, pricesChecked, &usedBands);
@@ -403,7 +505,7 @@ void Checker::checkProduct(const QString &product)
         for (const QString &band : bands) {
             if (usedBands.contains(band))
                 continue;
-            m_collect.begin(Place::Band, product, band, m_catalogue.bandFile(product, band));
+            m_collect.begin(Place::Band, product, band, productPath + prices + band + csv);
             m_collect.add(Kind::UnusedBand,
                 rangeSets.isEmpty() ? tr("No range points at this price table: the product has no ranges.")
                                     : tr("No range points at this price table, so the tablets never use it."));
@@ -411,70 +513,66 @@ void Checker::checkProduct(const QString &product)
     }
 
     // Extras price tables.
-    const QString extrasPricesFolder = m_catalogue.extrasPricesFolder(product);
-    const QStringList priceTables = listTables(extrasPricesFolder);
+    const QStringList priceTables = tree.tables(extrasPrices);
     for (const QString &table : priceTables) {
-        const QString file = m_catalogue.extrasPriceTableFile(product, table);
-        checkedFiles.insert(QStringLiteral("Extras/Prices/") + table + QStringLiteral(".csv"));
+        checkedFiles.insert(extrasPrices + table + csv);
+        const QString file = productPath + extrasPrices + table + csv;
         m_collect.begin(Place::ExtrasPriceTable, product, table, file);
         TextFile text;
         if (readText(file, &text))
             checkGrid(text);
     }
 
-    // Extras groups.
-    const QString extrasFolder = m_catalogue.extrasFolder(product);
+    // Extras groups ("_info" is the group index, not a group).
     ExtrasPriceSettings extrasSettings(m_catalogue.extrasPriceSettingsFile(product));
-    for (const QString &group : m_catalogue.extrasGroups(product)) {
-        checkedFiles.insert(QStringLiteral("Extras/") + group + QStringLiteral(".csv"));
+    QStringList groups = tree.tables(extras);
+    groups.removeAll(QStringLiteral("_info"));
+    for (const QString &group : groups) {
+        checkedFiles.insert(extras + group + csv);
         if (extrasSettings.groupExcluded(group))
             continue;
         checkExtrasGroup(product, group, priceTables);
     }
 
     // Pricing settings.
-    if (pricesChecked)
-        checkPricingSettings(product, Place::PriceSettings, settings.fileName());
-    checkedFiles.insert(QStringLiteral("Prices/") + Catalogue::settingsFileName());
-    checkPricingSettings(product, Place::ExtrasSettings, extrasSettings.fileName());
-    checkedFiles.insert(QStringLiteral("Extras/Prices/") + Catalogue::settingsFileName());
+    const QString settingsName = Catalogue::settingsFileName();
+    if (pricesChecked && tree.hasFile(prices, settingsName))
+        checkPricingSettings(product, Place::PriceSettings, settings.settings());
+    checkedFiles.insert(prices + settingsName);
+    if (tree.hasFile(extrasPrices, settingsName))
+        checkPricingSettings(product, Place::ExtrasSettings, extrasSettings.settings());
+    checkedFiles.insert(extrasPrices + settingsName);
 
-    checkOtherFiles(product, productPath, checkedFiles);
+    checkOtherFiles(product, productPath, tree, checkedFiles);
     m_collect.end();
 }
 
 // The names of every file and folder of the product, and every other text file of it (group
 // index, notes, per-range extras ...): readable and in a known encoding.
-void Checker::checkOtherFiles(const QString &product, const QString &productPath, const QSet<QString> &checked)
+void Checker::checkOtherFiles(
+    const QString &product, const QString &productPath, const ProductTree &tree, const QSet<QString> &checked)
 {
-    QStringList pending { QString() };
-    while (!pending.isEmpty()) {
-        const QString relative = pending.takeFirst();
+    QStringList folders = tree.folders.keys();
+    std::sort(folders.begin(), folders.end());
+    for (const QString &relative : folders) {
+        const QList<ProductTree::Entry> &entries = tree.folders[relative];
         const QString path = productPath + relative;
-        const QFileInfoList entries
-            = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         QStringList names;
         names.reserve(entries.size());
-        for (const QFileInfo &entry : entries)
-            names.append(entry.fileName());
+        for (const ProductTree::Entry &entry : entries)
+            names.append(entry.name);
         m_collect.begin(Place::Product, product, QString(), path);
         checkNames(path, names);
-        for (const QFileInfo &entry : entries) {
-            const QString name = relative + entry.fileName();
-            if (entry.isSymLink())
+        for (const ProductTree::Entry &entry : entries) {
+            if (entry.folder || entry.link || checked.contains(relative + entry.name))
                 continue;
-            if (entry.isDir()) {
-                pending.append(name + QLatin1Char('/'));
-                continue;
-            }
-            if (checked.contains(name))
-                continue;
-            const QString suffix = entry.suffix().toLower();
+            const int dot = int(entry.name.lastIndexOf(QLatin1Char('.')));
+            const QString suffix = dot < 0 ? QString() : entry.name.mid(dot + 1).toLower();
             if (suffix != QLatin1String("csv") && suffix != QLatin1String("ini") && suffix != QLatin1String("txt"))
                 continue;
-            m_collect.begin(Place::Product, product, QString(), entry.filePath());
+            m_collect.begin(Place::Product, product, QString(), path + entry.name);
             TextFile text;
-            readText(entry.filePath(), &text);
+            readText(path + entry.name, &text);
         }
     }
 }
@@ -491,23 +589,35 @@ BandGrid Checker::checkGrid(const TextFile &file)
         return result;
     }
 
-    // Heading row: split at every comma, no quotes; the first cell is the corner.
-    QStringList headings;
+    // Heading row: split at every comma, no quotes; the first cell is the corner. Texts are
+    // decoded only for the messages that name them.
+    std::vector<Span> widthCells;
     {
         const char *begin = lines.front().first;
         const char *end = lines.front().second;
         const char *cell = begin;
+        bool corner = true;
         for (const char *p = begin; p <= end; ++p) {
             if (p == end || *p == ',') {
-                headings.append(decodeWith(file, QByteArray(cell, int(p - cell))).simplified());
+                if (!corner)
+                    widthCells.emplace_back(cell, p);
+                corner = false;
                 cell = p + 1;
             }
         }
     }
-    const QStringList widthTexts = headings.mid(1);
+    const auto widthText = [&](int c) {
+        return decodeWith(file, widthCells[size_t(c)].first, widthCells[size_t(c)].second).simplified();
+    };
+    // A row's drop, from its line (which stays in the file's bytes).
+    const auto dropText = [&](int r) {
+        LineCells row;
+        splitDataLine(lines[size_t(r) + 1].first, lines[size_t(r) + 1].second, &row);
+        return decodeWith(file, row.cells.front().first, row.cells.front().second).trimmed();
+    };
 
     // A square-metre table: one row "Price" with the price per square metre and a minimum.
-    if (widthTexts.value(0).compare(QLatin1String("Price/Sq metre"), Qt::CaseInsensitive) == 0) {
+    if (!widthCells.empty() && widthText(0).compare(QLatin1String("Price/Sq metre"), Qt::CaseInsensitive) == 0) {
         result.squareMetre = true;
         LineCells cells;
         if (lines.size() < 2) {
@@ -527,18 +637,18 @@ BandGrid Checker::checkGrid(const TextFile &file)
         if (cells.cells.size() > 2 && cells.cells[2].first != cells.cells[2].second) {
             double minimum = 0;
             if (!parseNumber(cells.cells[2].first, cells.cells[2].second, &minimum))
-                m_collect.add(
-                    Kind::NonNumericCell, tr("The minimum price is not a number."), 0, 1, widthTexts.value(1));
+                m_collect.add(Kind::NonNumericCell, tr("The minimum price is not a number."), 0, 1,
+                    widthCells.size() > 1 ? widthText(1) : QString());
         }
         return result;
     }
 
     // Widths.
-    const int columns = int(widthTexts.size());
+    const int columns = int(widthCells.size());
     std::vector<double> widths(size_t(columns), notANumber);
     for (int c = 0; c < columns; ++c) {
         double width = 0;
-        if (parseNumber(widthTexts.at(c), &width))
+        if (parseNumber(widthCells[size_t(c)].first, widthCells[size_t(c)].second, &width))
             widths[size_t(c)] = width;
     }
     const int rows = int(lines.size()) - 1;
@@ -548,46 +658,55 @@ BandGrid Checker::checkGrid(const TextFile &file)
         return result;
     }
     for (int c = 0; c < columns; ++c) {
-        const QString where = tr("width %1").arg(widthTexts.at(c));
+        const auto where = [&] { return tr("width %1").arg(widthText(c)); };
         if (std::isnan(widths[size_t(c)]))
-            m_collect.add(Kind::HeadingsNotIncreasing,
-                widthTexts.at(c).isEmpty() ? tr("A width is missing from the heading row.")
-                                           : tr("The width \"%1\" is not a number.").arg(widthTexts.at(c)),
+            m_collect.add(
+                Kind::HeadingsNotIncreasing,
+                [&] {
+                    const QString text = widthText(c);
+                    return text.isEmpty() ? tr("A width is missing from the heading row.")
+                                          : tr("The width \"%1\" is not a number.").arg(text);
+                },
                 -1, c, where);
         else if (c > 0 && !std::isnan(widths[size_t(c - 1)]) && widths[size_t(c)] <= widths[size_t(c - 1)])
-            m_collect.add(Kind::HeadingsNotIncreasing,
-                tr("The width %1 is not larger than the width before it (%2): widths must increase from left to "
-                   "right.")
-                    .arg(widthTexts.at(c), widthTexts.at(c - 1)),
+            m_collect.add(
+                Kind::HeadingsNotIncreasing,
+                [&] {
+                    return tr("The width %1 is not larger than the width before it (%2): widths must increase from "
+                              "left to right.")
+                        .arg(widthText(c), widthText(c - 1));
+                },
                 -1, c, where);
     }
 
     // Prices: a status per cell, for the out-of-line pass.
-    enum Status : unsigned char { Ok, Bad };
     std::vector<double> values(size_t(rows) * size_t(columns), notANumber);
     std::vector<double> drops(size_t(rows), notANumber);
-    QStringList dropTexts;
-    dropTexts.reserve(rows);
     LineCells cells;
     for (int r = 0; r < rows; ++r) {
         splitDataLine(lines[size_t(r) + 1].first, lines[size_t(r) + 1].second, &cells);
         const auto &dropCell = cells.cells.front();
-        const QString dropText
-            = decodeWith(file, QByteArray(dropCell.first, int(dropCell.second - dropCell.first))).trimmed();
-        dropTexts.append(dropText);
         double drop = 0;
         if (parseNumber(dropCell.first, dropCell.second, &drop))
             drops[size_t(r)] = drop;
-        const QString dropWhere = tr("drop %1").arg(dropText);
+        const auto dropWhere = [&] { return tr("drop %1").arg(dropText(r)); };
         if (std::isnan(drops[size_t(r)]))
-            m_collect.add(Kind::HeadingsNotIncreasing,
-                dropText.isEmpty() ? tr("A drop is missing at the start of a row.")
-                                   : tr("The drop \"%1\" is not a number.").arg(dropText),
+            m_collect.add(
+                Kind::HeadingsNotIncreasing,
+                [&] {
+                    const QString text = dropText(r);
+                    return text.isEmpty() ? tr("A drop is missing at the start of a row.")
+                                          : tr("The drop \"%1\" is not a number.").arg(text);
+                },
                 r, -1, dropWhere);
         else if (r > 0 && !std::isnan(drops[size_t(r - 1)]) && drops[size_t(r)] <= drops[size_t(r - 1)])
-            m_collect.add(Kind::HeadingsNotIncreasing,
-                tr("The drop %1 is not larger than the drop above it (%2): drops must increase from top to bottom.")
-                    .arg(dropText, dropTexts.at(r - 1)),
+            m_collect.add(
+                Kind::HeadingsNotIncreasing,
+                [&] {
+                    return tr("The drop %1 is not larger than the drop above it (%2): drops must increase from top "
+                              "to bottom.")
+                        .arg(dropText(r), dropText(r - 1));
+                },
                 r, -1, dropWhere);
         const int cellCount = int(cells.cells.size()) - 1;
         if (cellCount > columns)
@@ -597,24 +716,32 @@ BandGrid Checker::checkGrid(const TextFile &file)
                     .arg(columns),
                 r, -1, dropWhere);
         for (int c = 0; c < columns; ++c) {
-            const QString where = tr("drop %1, width %2").arg(dropText, widthTexts.at(c));
+            const auto where = [&] { return tr("drop %1, width %2").arg(dropText(r), widthText(c)); };
             if (c >= cellCount) {
-                m_collect.add(Kind::BlankCell, tr("The price is missing."), r, c, where);
+                m_collect.add(
+                    Kind::BlankCell, [] { return tr("The price is missing."); }, r, c, where);
                 continue;
             }
             const auto &cell = cells.cells[size_t(c) + 1];
             double price = 0;
             if (cell.first == cell.second) {
-                m_collect.add(Kind::BlankCell, tr("The price is blank."), r, c, where);
+                m_collect.add(
+                    Kind::BlankCell, [] { return tr("The price is blank."); }, r, c, where);
             } else if (!parseNumber(cell.first, cell.second, &price)) {
-                m_collect.add(Kind::NonNumericCell,
-                    tr("The price \"%1\" is not a number.")
-                        .arg(decodeWith(file, QByteArray(cell.first, int(cell.second - cell.first)))),
+                m_collect.add(
+                    Kind::NonNumericCell,
+                    [&] {
+                        return tr("The price \"%1\" is not a number.").arg(decodeWith(file, cell.first, cell.second));
+                    },
                     r, c, where);
             } else if (price <= 0) {
-                m_collect.add(Kind::ZeroPrice,
-                    price == 0 ? tr("The price is 0.") : tr("The price is negative (%1).").arg(priceText(price)), r, c,
-                    where);
+                m_collect.add(
+                    Kind::ZeroPrice,
+                    [&] {
+                        return price == 0 ? tr("The price is 0.")
+                                          : tr("The price is negative (%1).").arg(priceText(price));
+                    },
+                    r, c, where);
             } else {
                 values[size_t(r) * size_t(columns) + size_t(c)] = price;
             }
@@ -642,6 +769,16 @@ BandGrid Checker::checkGrid(const TextFile &file)
             }
             if (count < outOfLineMinimumNeighbours)
                 continue;
+            // The median lies between the smallest and the largest: within a factor of three of
+            // both, the price is in line without finding the median.
+            double smallest = around[0];
+            double largest = around[0];
+            for (int i = 1; i < count; ++i) {
+                smallest = std::min(smallest, around[i]);
+                largest = std::max(largest, around[i]);
+            }
+            if (value <= outOfLineFactor * smallest && value * outOfLineFactor >= largest)
+                continue;
             // At most eight values: sorted by insertion.
             for (int i = 1; i < count; ++i) {
                 const double next = around[i];
@@ -653,11 +790,14 @@ BandGrid Checker::checkGrid(const TextFile &file)
             const double median
                 = count % 2 == 1 ? around[count / 2] : (around[count / 2 - 1] + around[count / 2]) / 2.0;
             if (value > outOfLineFactor * median || value * outOfLineFactor < median)
-                m_collect.add(Kind::OutOfLine,
-                    tr("The price is far out of line with the prices around it: %1 where about %2 would fit (prices "
-                       "as stored, before % adjustments and VAT).")
-                        .arg(priceText(value), priceText(median)),
-                    r, c, tr("drop %1, width %2").arg(dropTexts.at(r), widthTexts.at(c)));
+                m_collect.add(
+                    Kind::OutOfLine,
+                    [&] {
+                        return tr("The price is far out of line with the prices around it: %1 where about %2 would "
+                                  "fit (prices as stored, before % adjustments and VAT).")
+                            .arg(priceText(value), priceText(median));
+                    },
+                    r, c, [&] { return tr("drop %1, width %2").arg(dropText(r), widthText(c)); });
         }
     }
 
@@ -854,15 +994,13 @@ QString flagProblem(const QString &text)
     return CatalogueHealth::tr("\"%1\" is neither true nor false.").arg(text);
 }
 
-void Checker::checkPricingSettings(const QString &product, Place place, const QString &file)
+void Checker::checkPricingSettings(const QString &product, Place place, QSettings &settings)
 {
+    const QString file = settings.fileName();
     m_collect.begin(place, product, QString(), file);
-    if (!QFileInfo::exists(file))
-        return;
     TextFile text;
     if (!readText(file, &text))
         return;
-    QSettings settings(file, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {
         m_collect.add(Kind::Unreadable, tr("The settings file could not be read as settings."));
         return;
