@@ -82,6 +82,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupClipboard();
     setupExchange();
     setupTools();
+    setupHistory();
 
     ui->ranges->setExclusionOffered(accountFlag("excluderanges_b"));
     ui->extras->setExclusionOffered(accountFlag("excludeextras_b"));

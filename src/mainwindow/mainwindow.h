@@ -84,6 +84,9 @@ public slots:
     void checkForUpdate();
     void versionFileDownloaded();
 
+    // Publish history (mainwindow_history.cpp): the copies of the last product uploads.
+    void onPublishHistory();
+
 signals:
     // Emitted with the path of every catalogue file handed to openUlzFile().
     void ulzFileOpened(const QString &path);
@@ -108,6 +111,8 @@ private:
     void setupExchange();
     // Connects the tools and help entries; schedules the version check (mainwindow_tools.cpp).
     void setupTools();
+    // Publish history: adds "Publish History..." to the Tools menu (mainwindow_history.cpp).
+    void setupHistory();
     // Shows a catalogue item in the window and runs its rename there; returns its name afterwards.
     QString renameCatalogueItem(const CatalogueEditor::Item &item);
     // Runs the export dialog; true when a catalogue file was written (mainwindow_exchange.cpp).
