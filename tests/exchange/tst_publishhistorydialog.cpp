@@ -37,6 +37,7 @@ private slots:
     void cleanup() { m_workspace.reset(); }
 
     void listCompareAndRestore();
+    void damagedSinceListedIsNotRestored();
 };
 
 void TestPublishHistoryDialog::listCompareAndRestore()
@@ -106,6 +107,40 @@ void TestPublishHistoryDialog::listCompareAndRestore()
         "Since this upload:\n\nProducts changed (1):\n    Roller\n\nTables changed (1, 1 cell in all):\n"
         "    Products/Roller/Prices/Band A.csv: 1 cell"_s);
     QCOMPARE(m_workspace->read("Roller/Prices/Band A.csv"_s), QByteArray(",500,600\n1000,100,110\n"));
+}
+
+void TestPublishHistoryDialog::damagedSinceListedIsNotRestored()
+{
+    m_workspace->write("Roller/Prices/Band A.csv"_s, ",500\n1000,100\n");
+    const QString tree = m_out.path() + "/tree2"_s;
+    QVERIFY(Utils::Fs::copyFolder(m_workspace->products(), tree + "/Products"_s, true));
+    const QString archive = m_out.path() + "/published2.zip"_s;
+    QVERIFY(ZipUtils::compressFolder(archive, tree, true));
+    const PublishHistory history(m_workspace->accountFolder());
+    QVERIFY(history.record(archive));
+
+    ScriptedInteraction ui;
+    MainWindow window;
+    bool listedAsDamaged = false;
+    ui.handleDialog([&](QObject *object) {
+        auto *dialog = qobject_cast<DlgPublishHistory *>(object);
+        if (!dialog)
+            return 0;
+        // Damaged while the list is shown: checked again before the import.
+        QFile copy(history.entries().value(0).path);
+        copy.resize(copy.size() - 30);
+        child<QPushButton>(dialog, "btnRestore")->click();
+        auto *list = child<QTreeWidget>(dialog, "historyList");
+        listedAsDamaged = list->topLevelItem(0)->text(3) == "Damaged"_s;
+        return dialog->result();
+    });
+    window.findChild<QAction *>("actionPublishHistory"_s)->trigger();
+
+    QCOMPARE(ui.dialogClasses(), QStringList { "DlgPublishHistory"_s });
+    QCOMPARE(ui.lastMessage().kind, Interaction::Kind::Critical);
+    QVERIFY(ui.lastMessage().text.startsWith("This upload's copy is damaged and cannot be restored:\n"_s));
+    QVERIFY(listedAsDamaged);
+    QCOMPARE(m_workspace->read("Roller/Prices/Band A.csv"_s), QByteArray(",500\n1000,100\n"));
 }
 
 ULVO_GUI_TEST_MAIN(TestPublishHistoryDialog)
