@@ -235,11 +235,16 @@ bool PublishHistory::record(const QString &archivePath, QString *errorText, cons
         return fail(error.isEmpty() ? tr("The copy of %1 differs from it").arg(archivePath) : error);
     }
 
-    // Only the newest copies stay.
+    // Only the newest copies stay, and no checksum without its copy.
     const QList<Entry> all = entries();
     for (int i = Kept; i < all.size(); ++i) {
         QFile::remove(all.at(i).path);
         QFile::remove(all.at(i).path + kChecksumSuffix);
+    }
+    const QStringList sums = QDir(m_folder).entryList({ QLatin1Char('*') + kChecksumSuffix }, QDir::Files);
+    for (const QString &sumFile : sums) {
+        if (!QFileInfo::exists(m_folder + sumFile.chopped(kChecksumSuffix.size())))
+            QFile::remove(m_folder + sumFile);
     }
     return true;
 }
@@ -275,7 +280,7 @@ QList<PublishHistory::Entry> PublishHistory::entries() const
             if (!product.isEmpty())
                 products.insert(product);
         }
-        entry.products = products.size();
+        entry.products = contents.status == ZipContents::Unreadable ? -1 : products.size();
         if (entry.problem.isEmpty()) {
             bool ok = false;
             const QByteArray recorded = readAll(entry.path + kChecksumSuffix, &ok).trimmed();

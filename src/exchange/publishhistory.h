@@ -28,7 +28,7 @@ public:
         QString path; // absolute
         QDateTime published; // local time
         qint64 size = 0; // bytes
-        int products = 0;
+        int products = 0; // -1 when the archive's directory cannot be read
         bool damaged = false;
         QString problem; // why it is damaged
     };

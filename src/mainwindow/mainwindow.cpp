@@ -86,6 +86,7 @@ MainWindow::MainWindow(QWidget *parent)
     setupPublish();
     setupDocuments();
     setupHealth();
+    setupHistory();
 
     ui->ranges->setExclusionOffered(accountFlag("excluderanges_b"));
     ui->extras->setExclusionOffered(accountFlag("excludeextras_b"));

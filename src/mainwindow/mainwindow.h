@@ -130,6 +130,8 @@ public slots:
     bool confirmHealthBeforeUpload();
     // Shows the product, tab, table and cell of a finding.
     void showHealthFinding(const HealthFinding &finding);
+    // Publish history (mainwindow_history.cpp): the copies of the last product uploads.
+    void onPublishHistory();
 
 signals:
     // Emitted with the path of every catalogue file handed to openUlzFile().
@@ -162,6 +164,8 @@ private:
     void setupDocuments();
     // Adds "Check Catalogue..." to the Tools menu (mainwindow_health.cpp).
     void setupHealth();
+    // Publish history: adds "Publish History..." to the Tools menu (mainwindow_history.cpp).
+    void setupHistory();
     // Shows a catalogue item in the window and runs its rename there; returns its name afterwards.
     QString renameCatalogueItem(const CatalogueEditor::Item &item);
     // Runs the export dialog; true when a catalogue file was written (mainwindow_exchange.cpp).

@@ -55,7 +55,7 @@ void PricesPanel::onAllBandsPreview()
     value->setDecimals(allBands->decimals());
     value->setSuffix(QStringLiteral(" %"));
     value->setValue(now);
-    form->addRow(tr("New change for all bands (now %1 %):").arg(allBands->text()), value);
+    form->addRow(tr("New change for all bands (now %1 %):").arg(allBands->textFromValue(now)), value);
     dialog.addInputWidget(input);
 
     const QString product = m_product;
