@@ -84,6 +84,14 @@ public slots:
     void checkForUpdate();
     void versionFileDownloaded();
 
+    // Settings, accounts and first usage (mainwindow_settings.cpp): the settings dialog opened on
+    // a tab, the account step of a new user (Ctrl+Alt+U), a new mobile settings value (Ctrl+N)
+    // and the merge of an installation's settings updates at start-up.
+    void onActionSettings(int tab = 0);
+    void firstUsage();
+    void newSettingValue();
+    void checkifNewInstall();
+
 signals:
     // Emitted with the path of every catalogue file handed to openUlzFile().
     void ulzFileOpened(const QString &path);
@@ -108,6 +116,12 @@ private:
     void setupExchange();
     // Connects the tools and help entries; schedules the version check (mainwindow_tools.cpp).
     void setupTools();
+    // Connects the settings entries and shortcuts; once the window runs, merges installation
+    // updates and, without an account, runs the first usage and the account page
+    // (mainwindow_settings.cpp).
+    void setupSettings();
+    // Shows or hides the exclusion check box of extras groups as the account settings say.
+    void readExtrasExclusionOffered();
     // Shows a catalogue item in the window and runs its rename there; returns its name afterwards.
     QString renameCatalogueItem(const CatalogueEditor::Item &item);
     // Runs the export dialog; true when a catalogue file was written (mainwindow_exchange.cpp).
