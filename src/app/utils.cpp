@@ -304,19 +304,25 @@ QString readTextFile(const QString &path, bool *ok)
     return QString::fromUtf8(file.readAll());
 }
 
-bool replaceInFile(const QString &path, const QString &before, const QString &after)
+bool replaceInFile(const QString &path, const QString &before, const QString &after, QString *errorText)
 {
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        if (errorText)
+            *errorText = file.errorString();
         return false;
+    }
     QString text = QString::fromUtf8(file.readAll());
     file.close();
     text.replace(before, after, Qt::CaseSensitive);
     // The new text replaces the old one whole, so a shorter result leaves nothing of the old
     // text behind.
     QString error;
-    if (!saveToFile(path, text.toLocal8Bit(), &error)) {
+    int code = 0;
+    if (!saveToFile(path, text.toLocal8Bit(), &error, &code)) {
         qCritical() << "Failed to write" << path << error;
+        if (errorText)
+            *errorText = writeFailedText(QDir::toNativeSeparators(path), error, code);
         return false;
     }
     return true;

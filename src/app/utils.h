@@ -86,8 +86,9 @@ QString writeFailedText(const QString &path, const QString &reason, int errorCod
 
 // Reads a text file whole.
 QString readTextFile(const QString &path, bool *ok = nullptr);
-// Replaces every occurrence of before by after in a text file, rewriting it whole.
-bool replaceInFile(const QString &path, const QString &before, const QString &after);
+// Replaces every occurrence of before by after in a text file, rewriting it whole. False (with
+// the reason in errorText) when the file is missing or could not be written.
+bool replaceInFile(const QString &path, const QString &before, const QString &after, QString *errorText = nullptr);
 
 // Base names of the files of a folder that match the filters, by name ignoring case.
 QStringList listBaseNames(const QString &folder, const QStringList &nameFilters);

@@ -221,6 +221,10 @@ QString account()
 {
     return state().account;
 }
+void setAccount(const QString &account)
+{
+    state().account = account;
+}
 
 QString logFolder()
 {
@@ -252,11 +256,13 @@ void closeWorkspace()
     s = WorkspaceState();
 }
 
-void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite)
+bool mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite, QString *errorText)
 {
     if (!QFileInfo::exists(sourceIni)) {
         qCritical().noquote() << sourceIni << "does not exist";
-        return;
+        if (errorText)
+            *errorText = QCoreApplication::translate("Workspace", "File does not exist: ") + sourceIni;
+        return false;
     }
     QSettings source(sourceIni, QSettings::IniFormat);
     QSettings destination(destinationIni, QSettings::IniFormat);
@@ -275,8 +281,15 @@ void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool
         destination.setValue(key, source.value(key));
     }
     destination.sync();
-    if (destination.status() != QSettings::NoError)
+    if (destination.status() != QSettings::NoError) {
         qCritical().noquote() << "Failed to write" << destinationIni;
+        if (errorText) {
+            *errorText = Utils::Fs::writeFailedText(QDir::toNativeSeparators(destinationIni),
+                QCoreApplication::translate("Workspace", "the file could not be written"), int(destination.status()));
+        }
+        return false;
+    }
+    return true;
 }
 
 QString numberText(double value)

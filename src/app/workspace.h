@@ -26,6 +26,8 @@ QString dataFolder(); // the account folder, ending in "/"
 QString cfgFolder(); // "Cfg/" inside the account folder
 QString productFolder(); // the catalogue folder, ending in "/"
 QString account(); // the account's e-mail identity ("account" in account.ini)
+// Sets the identity of the open account once it has been written to its account.ini.
+void setAccount(const QString &account);
 QString logFolder(); // "logs" inside the root folder
 
 // Folder of the account with the given name inside the root folder, taken from the
@@ -45,8 +47,10 @@ void closeWorkspace();
 
 // Merges the keys of one INI file into another. A source key written "-name" removes "name"
 // from the destination; other keys are copied unless the destination has them and overwrite
-// is off. Keys inside groups are handled as "group/key".
-void mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite);
+// is off. Keys inside groups are handled as "group/key". False, with the reason in errorText, when
+// the source is missing or the destination could not be written (it then stays as it was).
+bool mergeSettings(
+    const QString &destinationIni, const QString &sourceIni, bool overwrite, QString *errorText = nullptr);
 
 // Numbers written by the pricing settings: fixed notation, two decimals, "." as decimal point.
 QString numberText(double value);

@@ -95,6 +95,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     onCbProductsChanged(qMax(0, ui->cbProducts->currentIndex()));
     m_loading = false;
+    setupSettings();
 
     QSettings &settings = Utils::Workspace::appSettings();
     settings.setValue(QStringLiteral("V3Only"), true);

@@ -132,6 +132,13 @@ public slots:
     void showHealthFinding(const HealthFinding &finding);
     // Publish history (mainwindow_history.cpp): the copies of the last product uploads.
     void onPublishHistory();
+    // Settings, accounts and first usage (mainwindow_settings.cpp): the settings dialog opened on
+    // a tab, the account step of a new user (Ctrl+Alt+U), a new mobile settings value (Ctrl+N)
+    // and the merge of an installation's settings updates at start-up.
+    void onActionSettings(int tab = 0);
+    void firstUsage();
+    void newSettingValue();
+    void checkifNewInstall();
 
 signals:
     // Emitted with the path of every catalogue file handed to openUlzFile().
@@ -166,6 +173,12 @@ private:
     void setupHealth();
     // Publish history: adds "Publish History..." to the Tools menu (mainwindow_history.cpp).
     void setupHistory();
+    // Connects the settings entries and shortcuts; once the window runs, merges installation
+    // updates and, without an account, runs the first usage and the account page
+    // (mainwindow_settings.cpp).
+    void setupSettings();
+    // Shows or hides the exclusion check box of extras groups as the account settings say.
+    void readExtrasExclusionOffered();
     // Shows a catalogue item in the window and runs its rename there; returns its name afterwards.
     QString renameCatalogueItem(const CatalogueEditor::Item &item);
     // Runs the export dialog; true when a catalogue file was written (mainwindow_exchange.cpp).

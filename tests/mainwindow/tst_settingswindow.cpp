@@ -1,0 +1,161 @@
+// The settings work of the main window: first usage at start-up and on Ctrl+Alt+U, a new settings
+// value on Ctrl+N, an account switch reloading the window, and an installation's updates merged at
+// start-up with the example catalogue offered.
+#include "mainwindow/mainwindow.h"
+
+#include "app/workspace.h"
+#include "pricing/pricingrule.h"
+#include "scriptedinteraction.h"
+#include "settings/dlgfirstusage.h"
+#include "settings/dlgnewsettingsvalue.h"
+#include "settings/dlgsettings.h"
+#include "settings/settingsfiles.h"
+#include "testmain.h"
+#include "testworkspace.h"
+#include "windowtest.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+
+using WindowTest::child;
+
+namespace {
+void write(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+} // namespace
+
+class TestSettingsWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestWorkspace> ws;
+
+private slots:
+    void init()
+    {
+        TestWorkspace::Options options;
+        options.defaultCfg = true;
+        ws = std::make_unique<TestWorkspace>(options);
+        QVERIFY(ws->isValid());
+    }
+
+    void cleanup() { ws.reset(); }
+
+    void newUserIsAskedForTheAccount()
+    {
+        QSettings(ws->accountFolder() + "account.ini"_s, QSettings::IniFormat).remove("account"_s);
+        Utils::Workspace::setAccount(QString());
+        ScriptedInteraction ui;
+        ui.handleDialog([](QObject *dialog) {
+            auto *first = qobject_cast<DlgFirstUsage *>(dialog);
+            child<QLineEdit>(first, "accountLE")->setText("Shop@Example.com"_s);
+            child<QLineEdit>(first, "businessEmailLE")->setText("orders@example.com"_s);
+            child<QLineEdit>(first, "businessNameLE")->setText("Shop"_s);
+            first->onOKClicked();
+            return first->result();
+        });
+        int shownTab = -1;
+        ui.handleDialog([&shownTab](QObject *dialog) {
+            shownTab = qobject_cast<DlgSettings *>(dialog)->tabs()->currentIndex();
+            return int(QDialog::Rejected);
+        });
+        MainWindow window;
+        QTRY_COMPARE(ui.dialogClasses(), QStringList({ "DlgFirstUsage"_s, "DlgSettings"_s }));
+        QCOMPARE(shownTab, int(DlgSettings::AccountTab));
+        QCOMPARE(Utils::Workspace::account(), "shop@example.com"_s);
+        QVERIFY(window.windowTitle().endsWith("(shop@example.com)"_s));
+    }
+
+    void shortcuts()
+    {
+        ScriptedInteraction ui;
+        auto window = WindowTest::openWindow<MainWindow>();
+        QTest::qWait(10);
+        ui.handleDialog([](QObject *dialog) {
+            auto *value = qobject_cast<DlgNewSettingsValue *>(dialog);
+            child<QLineEdit>(value, "key_le")->setText("newthing_i"_s);
+            child<QLineEdit>(value, "desc_le")->setText("A new thing"_s);
+            child<QLineEdit>(value, "value_le")->setText("3"_s);
+            child<QDialogButtonBox>(value, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+            return value->result();
+        });
+        QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(ui.dialogClasses(), QStringList { "DlgNewSettingsValue"_s });
+        const QList<SettingsFiles::ValueRow> rows = SettingsFiles::readValueRows(ws->cfgFolder());
+        const auto added = std::find_if(
+            rows.cbegin(), rows.cend(), [](const SettingsFiles::ValueRow &row) { return row.key == "newthing_i"_s; });
+        QVERIFY(added != rows.cend());
+        QCOMPARE(added->description, "A new thing"_s);
+        QCOMPARE(added->value, "3"_s);
+
+        ui.handleDialog([](QObject *) { return int(QDialog::Rejected); });
+        QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(ui.dialogClasses().last(), "DlgFirstUsage"_s);
+        // Ctrl+Y stays with redo.
+        const int dialogs = ui.dialogClasses().size();
+        QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(ui.dialogClasses().size(), dialogs);
+        QCOMPARE(window->findChild<QAction *>("actionRedo"_s)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    }
+
+    void switchingAccountReloadsTheWindow()
+    {
+        const QString second = ws->rootFolder() + "/Second"_s;
+        write(second + "/Cfg/values.cfg"_s, "[General]\nvr_d=5\n");
+        QDir().mkpath(second + "/Products/Shutters/Prices"_s);
+        {
+            QSettings ini(second + "/account.ini"_s, QSettings::IniFormat);
+            ini.setValue("account"_s, "second@example.com"_s);
+            ini.setValue("productFolder"_s, second + "/Products/"_s);
+        }
+        Utils::Workspace::appSettings().setValue("multiAccount"_s, 2);
+        ScriptedInteraction ui;
+        auto window = WindowTest::openWindow<MainWindow>();
+        QVERIFY(!qFuzzyCompare(Pricing::vatRate(), 5.0));
+        ui.handleDialog([&ui](QObject *dialog) {
+            auto *settings = qobject_cast<DlgSettings *>(dialog);
+            settings->tabs()->setCurrentIndex(DlgSettings::MultipleAccountsTab);
+            child<QComboBox>(settings, "cbBusiness")->setCurrentText("Second"_s);
+            ui.answer(Interaction::Yes);
+            QTest::mouseClick(child<QPushButton>(settings, "switchaccnt_btn"), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        window->findChild<QAction *>("actionSettings"_s)->trigger();
+        QVERIFY(window->windowTitle().contains("Second (second@example.com)"_s));
+        QCOMPARE(Pricing::vatRate(), 5.0);
+        QCOMPARE(child<QComboBox>(window.get(), "cbProducts")->currentText(), "Shutters"_s);
+    }
+
+    void installationUpdatesAtStart()
+    {
+        // The default Cfg folder of a new installation holds update files.
+        const QString defaultCfg
+            = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/UlvoData/Cfg"_s;
+        write(defaultCfg + "/values.cfg.u"_s, "[General]\nleadtime_i=99\nfresh_s=new\n");
+        QDir(ws->productFolder()).removeRecursively();
+        ScriptedInteraction ui;
+        ui.answer(Interaction::No);
+        MainWindow window;
+        QTRY_VERIFY(!ui.messages().isEmpty());
+        QCOMPARE(ui.lastMessage().title, "Ulvo Setup: First Usage"_s);
+        QVERIFY(ui.lastMessage().text.startsWith("Download an example catalogue of products and prices?."_s));
+        QCOMPARE(SettingsFiles::readValue(ws->cfgFolder(), "fresh_s"_s), "new"_s);
+        QCOMPARE(SettingsFiles::readValue(ws->cfgFolder(), "leadtime_i"_s), "14"_s);
+        QVERIFY(QFileInfo::exists(ws->cfgFolder() + "values.cfg.u"_s) == false);
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    }
+};
+
+ULVO_GUI_TEST_MAIN(TestSettingsWindow)
+#include "tst_settingswindow.moc"
