@@ -1,5 +1,7 @@
 #include "documents/documentfiles.h"
 
+#include "settings/settingsfiles.h"
+
 #include "app/utils.h"
 #include "app/workspace.h"
 
@@ -82,17 +84,13 @@ bool writeFieldValue(const QString &iniPath, const QString &name, const QString 
 
 bool setVatRegistered(const QString &cfgFolder, bool registered, QString *errorText)
 {
-    QSettings values(Utils::Fs::withTrailingSlash(cfgFolder) + QLatin1String("values.cfg"), QSettings::IniFormat);
-    values.setAtomicSyncRequired(true);
-    values.setValue(QStringLiteral("vr_b"), registered ? QStringLiteral("Yes") : QStringLiteral("No"));
-    return syncSettings(values, errorText);
+    return SettingsFiles::storeValue(
+        cfgFolder, QStringLiteral("vr_b"), registered ? QStringLiteral("Yes") : QStringLiteral("No"), errorText);
 }
 
 bool updateVatRegisteredFromQuote(const QString &cfgFolder, QString *errorText)
 {
-    const QSettings quote(documentFiles(cfgFolder, Document::Quote).values, QSettings::IniFormat);
-    const bool registered = !fieldText(quote.value(QStringLiteral("BusinessVatNum"))).isEmpty();
-    return setVatRegistered(cfgFolder, registered, errorText);
+    return SettingsFiles::updateVatRegistered(cfgFolder, errorText);
 }
 
 LoadedDocument loadDocument(const QString &cfgFolder, Document document, const MergeOptions &options)

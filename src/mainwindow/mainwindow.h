@@ -191,8 +191,6 @@ private:
     // Connects the upload and download entries and starts the cloud change check
     // (mainwindow_publish.cpp).
     void setupPublish();
-    // The account is needed before anything is published.
-    void accountMissing();
     QDateTime publishNow() const;
 
     void loadVatRate();

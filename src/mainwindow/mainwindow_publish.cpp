@@ -11,6 +11,7 @@
 #include "cloud/cloudstore.h"
 #include "cloud/publishing.h"
 #include "exchange/dlgimportdata.h"
+#include "exchange/publishhistory.h"
 #include "storage/catalogue.h"
 
 #include <QAction>
@@ -133,20 +134,12 @@ QDateTime MainWindow::publishNow() const
     return m_publishClock ? m_publishClock() : QDateTime::currentDateTime();
 }
 
-void MainWindow::accountMissing()
-{
-    // The account's first-usage step belongs here once it exists; until then the user learns
-    // what is missing.
-    Interaction::information(this, tr("Ulvo"), Utils::Cloud::accountMissingText());
-    updateWindowTitle();
-}
-
 // --- Uploads ---
 
 bool MainWindow::onUploadProductData(bool silent)
 {
     if (Utils::Workspace::account().isEmpty()) {
-        accountMissing();
+        firstUsage();
         return false;
     }
     if (!silent
@@ -169,7 +162,10 @@ bool MainWindow::onUploadProductData(bool silent)
             return false;
         progress.setValue(1, tr("Uploading V3 Data..."));
 
-        // --- Before the archive is built (a last look at the catalogue may stop the upload here) ---
+        // A catalogue with problems (a band without prices, a broken grid) is uploaded only when
+        // the user says so; a silent upload asks nothing.
+        if (!silent && !confirmHealthBeforeUpload())
+            return false;
 
         QTemporaryDir work(workTemplate());
         if (!work.isValid()) {
@@ -195,7 +191,9 @@ bool MainWindow::onUploadProductData(bool silent)
         Publishing::setLastSync(Publishing::Data::Catalogue, publishNow());
         progress.setValue(4);
 
-        // --- The catalogue is in the cloud: the archive just uploaded is still at `archive` ---
+        // A copy of what the tablets now receive is kept for the publish history; a copy that
+        // cannot be kept is logged and does not fail the upload.
+        PublishHistory(Utils::Workspace::dataFolder()).record(archive);
 
         const QString olderCatalogue = Utils::Workspace::cfgFolder() + Publishing::olderCatalogueFile();
         if (QFileInfo(olderCatalogue).isFile()
@@ -212,7 +210,7 @@ bool MainWindow::onUploadCfgData(bool silent)
     // Silent only concerns the product upload's confirmation; the settings upload asks nothing.
     Q_UNUSED(silent)
     if (Utils::Workspace::account().isEmpty()) {
-        accountMissing();
+        firstUsage();
         return false;
     }
     const BusyFlag busy(&m_publishBusy);

@@ -8,17 +8,21 @@
 #include "mainwindow/pricespanel.h"
 #include "mainwindow/productmeasuresetc.h"
 #include "mainwindow/tablesetpanel.h"
-#include "tables/extraspricetablesform.h"
+#include "cloud/accountuserswidget.h"
+#include "documents/documentfiles.h"
+#include "settings/edisettingswidget.h"
 #include "settings/dlgfirstusage.h"
 #include "settings/dlgnewsettingsvalue.h"
 #include "settings/dlgsettings.h"
 #include "settings/settingsfiles.h"
 #include "storage/catalogue.h"
+#include "tables/extraspricetablesform.h"
 
 #include <QAction>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -60,8 +64,23 @@ void MainWindow::onActionSettings(int tab)
     onActionSave();
     DlgSettings dialog(tab, this);
     connect(&dialog, &DlgSettings::accountChanged, this, &MainWindow::onAccountChanged);
-    // The users list and the order-transfer controls are placed in dialog.usersArea() and
-    // dialog.ediArea(); the users list's synchronisation runs the silent settings upload.
+
+    // The account's users: synchronised when the Account tab opens and before closing; a
+    // synchronisation after changed settings values publishes the settings too.
+    auto *users = new AccountUsersWidget(dialog.usersArea());
+    dialog.usersArea()->layout()->addWidget(users);
+    connect(&dialog, &DlgSettings::settingsValuesChanged, users, [users] { users->setSettingsChanged(true); });
+    connect(users, &AccountUsersWidget::settingsUploadRequested, this, [this] { onUploadCfgData(true); });
+    dialog.setUsersHooks({ [users] { users->scheduleSynchronise(200); }, [users] { users->clearUsers(); },
+        [users] { return users->synchroniseIfChanged(); } });
+
+    // The order-transfer controls: the window's tables are saved before the code-column update
+    // and read again after it.
+    auto *edi = new EdiSettingsWidget(dialog.ediArea());
+    dialog.ediArea()->layout()->addWidget(edi);
+    connectEdiSettings(edi);
+    dialog.setEdiRefresh([edi] { edi->refresh(); });
+
     Interaction::exec(&dialog);
     setDefaultHeaders();
     readExtrasExclusionOffered();
@@ -91,8 +110,8 @@ void MainWindow::checkifNewInstall()
 {
     const QString defaultCfg
         = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/UlvoData/Cfg");
-    const SettingsFiles::UpdateResult result = SettingsFiles::applyInstallUpdates(
-        Utils::Workspace::rootFolder(), defaultCfg, Utils::Workspace::cfgFolder());
+    const SettingsFiles::UpdateResult result
+        = SettingsFiles::applyInstallUpdates(Utils::Workspace::rootFolder(), defaultCfg, Utils::Workspace::cfgFolder());
     if (!result.unwritableFolder.isEmpty()) {
         Interaction::critical(this, tr("Ulvo"),
             tr("Ulvo cannot update the folder: ") + QDir::toNativeSeparators(result.unwritableFolder)
@@ -106,16 +125,21 @@ void MainWindow::checkifNewInstall()
         return;
     if (!result.updatedFolders.isEmpty()) {
         Utils::Workspace::appSettings().remove(QStringLiteral("webview"));
-        // The quote and worksheet documents of each updated Cfg folder are generated again here
-        // from their merged settings.
-        Catalogue::scanV3Settings(Utils::Workspace::dataFolder());
+        // The quote and worksheet documents of every updated account are generated again from
+        // their merged settings, and the open account's product settings tidied.
+        QStringList documentErrors;
+        for (const QString &cfgFolder : result.updatedFolders)
+            Documents::generateDocuments(cfgFolder, Documents::worksheetShowsPrices(), &documentErrors);
+        if (!documentErrors.isEmpty())
+            Interaction::critical(this, tr("Error"), documentErrors.join(QLatin1String("\n\n")));
+        Catalogue::scanV3Settings(Utils::Workspace::productFolder());
         loadVatRate();
     }
 
     // A new user without a catalogue is offered the example one.
     const QString products = Utils::Workspace::productFolder();
-    const bool noCatalogue = !QFileInfo(products).isDir()
-        || QDir(products).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+    const bool noCatalogue
+        = !QFileInfo(products).isDir() || QDir(products).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
     if (!noCatalogue)
         return;
     if (Interaction::question(this, tr("Ulvo Setup: First Usage"),

@@ -162,8 +162,8 @@ private slots:
 
         // Opened again with an account: the heading says who changes it.
         DlgFirstUsage again;
-        QCOMPARE(child<QLabel>(&again, "title_lbl")->text(),
-            "Please contact Ulvo support to change your account email."_s);
+        QCOMPARE(
+            child<QLabel>(&again, "title_lbl")->text(), "Please contact Ulvo support to change your account email."_s);
         QCOMPARE(child<QLineEdit>(&again, "businessNameLE")->text(), "Blind Works"_s);
     }
 
@@ -306,8 +306,7 @@ private slots:
         dialog->tabs()->setCurrentIndex(DlgSettings::LocalTab);
         QVERIFY(child<QWidget>(dialog.get(), "edi_area")->isVisible());
         screenshot(dialog.get(), "settings-local"_s);
-        QCOMPARE(child<QLineEdit>(dialog.get(), "rootLocation_le")->text(),
-            QDir::toNativeSeparators(ws->rootFolder()));
+        QCOMPARE(child<QLineEdit>(dialog.get(), "rootLocation_le")->text(), QDir::toNativeSeparators(ws->rootFolder()));
         auto *track = child<QCheckBox>(dialog.get(), "ulvoTrack_chk");
         QVERIFY(!track->isChecked());
         clickCheckBox(track);
