@@ -105,7 +105,8 @@ Result checkEmailAddress(const QString &address, QSettings &accountSettings, con
     QString error;
     if (timedOut) {
         error = tr("Failed to check email: ") + tr("no answer from the e-mail check service in time");
-        qWarning().noquote() << "checkEmailAddress " << "time-out";
+        qWarning().noquote() << "checkEmailAddress "
+                             << "time-out";
     } else if (reply->error() != QNetworkReply::NoError) {
         const QString libraryText = withoutKey(reply->errorString(), service.key);
         qWarning().noquote() << "checkEmailAddress " << libraryText;

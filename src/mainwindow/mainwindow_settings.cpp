@@ -8,12 +8,12 @@
 #include "mainwindow/pricespanel.h"
 #include "mainwindow/productmeasuresetc.h"
 #include "mainwindow/tablesetpanel.h"
-#include "tables/extraspricetablesform.h"
 #include "settings/dlgfirstusage.h"
 #include "settings/dlgnewsettingsvalue.h"
 #include "settings/dlgsettings.h"
 #include "settings/settingsfiles.h"
 #include "storage/catalogue.h"
+#include "tables/extraspricetablesform.h"
 
 #include <QAction>
 #include <QDebug>
@@ -91,8 +91,8 @@ void MainWindow::checkifNewInstall()
 {
     const QString defaultCfg
         = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/UlvoData/Cfg");
-    const SettingsFiles::UpdateResult result = SettingsFiles::applyInstallUpdates(
-        Utils::Workspace::rootFolder(), defaultCfg, Utils::Workspace::cfgFolder());
+    const SettingsFiles::UpdateResult result
+        = SettingsFiles::applyInstallUpdates(Utils::Workspace::rootFolder(), defaultCfg, Utils::Workspace::cfgFolder());
     if (!result.unwritableFolder.isEmpty()) {
         Interaction::critical(this, tr("Ulvo"),
             tr("Ulvo cannot update the folder: ") + QDir::toNativeSeparators(result.unwritableFolder)
@@ -114,8 +114,8 @@ void MainWindow::checkifNewInstall()
 
     // A new user without a catalogue is offered the example one.
     const QString products = Utils::Workspace::productFolder();
-    const bool noCatalogue = !QFileInfo(products).isDir()
-        || QDir(products).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+    const bool noCatalogue
+        = !QFileInfo(products).isDir() || QDir(products).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
     if (!noCatalogue)
         return;
     if (Interaction::question(this, tr("Ulvo Setup: First Usage"),

@@ -165,8 +165,8 @@ InitialValues initialValues(const QString &rootFolder, const QString &name)
     return initial;
 }
 
-bool writeAccount(const QString &rootFolder, const AccountForm &form, bool isNew, const InitialValues &initial,
-    QString *errorText)
+bool writeAccount(
+    const QString &rootFolder, const AccountForm &form, bool isNew, const InitialValues &initial, QString *errorText)
 {
     const QString folder = QDir(rootFolder).filePath(form.name);
     const QString cfg = folder + QStringLiteral("/Cfg");
@@ -177,13 +177,13 @@ bool writeAccount(const QString &rootFolder, const AccountForm &form, bool isNew
     };
     if (!QDir().mkpath(cfg))
         return fail(tr("Failed to create new account folder: ") + cfg + tr("\n Permission or file access problem?"));
-    if (isNew
-        && !Utils::Fs::copyFolder(QDir(rootFolder).filePath(form.cfgSource + QStringLiteral("/Cfg")), cfg, true))
+    if (isNew && !Utils::Fs::copyFolder(QDir(rootFolder).filePath(form.cfgSource + QStringLiteral("/Cfg")), cfg, true))
         return fail(tr("Failed to copy new Cfg folder: ") + cfg + tr("\n Permission or file access problem?"));
 
     QString reason;
     const bool emailChanged = form.businessEmail != initial.businessEmail;
-    if (emailChanged && !SettingsFiles::storeValue(cfg, QStringLiteral("busem_s"), form.businessEmail.toLower(), &reason))
+    if (emailChanged
+        && !SettingsFiles::storeValue(cfg, QStringLiteral("busem_s"), form.businessEmail.toLower(), &reason))
         return fail(reason);
     if (form.businessName != initial.businessName
         && (!SettingsFiles::storeValue(cfg, QStringLiteral("bus_s"), form.businessName, &reason)

@@ -66,7 +66,7 @@ InitialValues initialValues(const QString &rootFolder, const QString &name);
 // the order e-mail and business name when changed (the business name also in the quote
 // documents), the account e-mail, and the products folder. False with the text to show when a
 // step failed; earlier steps stay.
-bool writeAccount(const QString &rootFolder, const AccountForm &form, bool isNew, const InitialValues &initial,
-    QString *errorText);
+bool writeAccount(
+    const QString &rootFolder, const AccountForm &form, bool isNew, const InitialValues &initial, QString *errorText);
 
 } // namespace Accounts

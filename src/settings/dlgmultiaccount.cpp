@@ -26,7 +26,7 @@ DlgMultiAccount::DlgMultiAccount(const QString &name, QWidget *parent)
     , m_name(name)
 {
     setObjectName(QStringLiteral("DlgMultiAccount"));
-    resize(520, 330);
+    resize(540, 360);
     const QString root = Utils::Workspace::rootFolder();
 
     auto *layout = new QVBoxLayout(this);
@@ -37,8 +37,7 @@ DlgMultiAccount::DlgMultiAccount(const QString &name, QWidget *parent)
         QRegularExpression(QStringLiteral("[\\w\\d\\- \\.\\(\\)]{0,50}")), m_accountName));
     m_account = named(new QLineEdit(this), "accountLE");
     m_account->setPlaceholderText(tr("a unique email used as the account ID"));
-    const QRegularExpression email(
-        QStringLiteral("^[_a-z0-9-]+(.[a-z0-9-]+)@[a-z0-9-]+(.[a-z0-9-]+)*(.[a-z]{2,4})$"));
+    const QRegularExpression email(QStringLiteral("^[_a-z0-9-]+(.[a-z0-9-]+)@[a-z0-9-]+(.[a-z0-9-]+)*(.[a-z]{2,4})$"));
     m_account->setValidator(new QRegularExpressionValidator(email, m_account));
     m_businessEmail = named(new QLineEdit(this), "businessEmailLE");
     m_businessEmail->setValidator(new QRegularExpressionValidator(email, m_businessEmail));

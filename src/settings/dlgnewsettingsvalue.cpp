@@ -30,8 +30,7 @@ DlgNewSettingsValue::DlgNewSettingsValue(QWidget *parent)
     form->addRow(tr("Description"), m_description);
     form->addRow(tr("Value"), m_value);
     layout->addLayout(form);
-    auto *buttons
-        = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "buttonBox");
+    auto *buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "buttonBox");
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &DlgNewSettingsValue::on_buttonBox_accepted);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -85,8 +85,8 @@ DlgSettings::DlgSettings(int tab, QWidget *parent)
     // The switch starts checked; the stored state then takes the accounts tab away when off.
     m_enableMultiAccount->setChecked(true);
     connect(m_enableMultiAccount, &QCheckBox::stateChanged, this, &DlgSettings::on_enableMultiAccnt_chk_stateChanged);
-    m_enableMultiAccount->setCheckState(Qt::CheckState(
-        qBound(0, Utils::Workspace::appSettings().value(QStringLiteral("multiAccount"), 0).toInt(), 2)));
+    m_enableMultiAccount->setCheckState(
+        Qt::CheckState(qBound(0, Utils::Workspace::appSettings().value(QStringLiteral("multiAccount"), 0).toInt(), 2)));
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &DlgSettings::tabPageChanged);
     if (tab > 0 && tab < m_tabs->count())
@@ -454,7 +454,8 @@ void DlgSettings::editBusinessEmailFinished()
         const QSignalBlocker blocker(m_businessEmail);
         m_businessEmail->setText(SettingsFiles::readValue(cfg, busemKey()));
     } else {
-        Interaction::critical(this, tr("Ulvo"), tr("You must enter a valid email to receive the orders from Ulvo Mobile"));
+        Interaction::critical(
+            this, tr("Ulvo"), tr("You must enter a valid email to receive the orders from Ulvo Mobile"));
         if (!SettingsFiles::storeAccountValues({ { busemKey(), stored } }, &reason))
             error(reason);
         {
@@ -532,8 +533,7 @@ bool DlgSettings::reopenWorkspace()
 
 void DlgSettings::on_rootLocationBTN_clicked()
 {
-    const QString folder
-        = Interaction::existingDirectory(this, tr("UlvoData Folder"), Utils::Workspace::rootFolder());
+    const QString folder = Interaction::existingDirectory(this, tr("UlvoData Folder"), Utils::Workspace::rootFolder());
     if (folder.isEmpty())
         return;
     // Opening a folder without any account would leave the program without a workspace.

@@ -207,8 +207,7 @@ QString valueError(const QString &key, const QString &description, const QString
         return ok ? QString() : description + tr("value must be a whole number with no decimal places e.g. 999");
     case ValueType::Decimal:
         text.toDouble(&ok);
-        return ok ? QString()
-                  : description + tr(" value must be a number with optional decimal places e.g. 999.99");
+        return ok ? QString() : description + tr(" value must be a number with optional decimal places e.g. 999.99");
     case ValueType::YesNo: {
         const QString lower = text.toLower();
         return lower == QLatin1String("yes") || lower == QLatin1String("no")
@@ -259,8 +258,8 @@ bool storeValue(const QString &cfgFolder, const QString &key, const QString &val
     return values.setValue(key, value, errorText);
 }
 
-bool storeValueWithDescription(const QString &cfgFolder, const QString &key, const QString &description,
-    const QString &value, QString *errorText)
+bool storeValueWithDescription(
+    const QString &cfgFolder, const QString &key, const QString &description, const QString &value, QString *errorText)
 {
     if (!storeValue(cfgFolder, key, value, errorText))
         return false;
@@ -277,8 +276,8 @@ bool updateVatRegistered(const QString &cfgFolder, QString *errorText)
 {
     const SettingsFile quote(cfgFile(cfgFolder, quoteIniFileName()));
     const bool registered = !quote.text(QStringLiteral("BusinessVatNum")).isEmpty();
-    return storeValue(cfgFolder, QStringLiteral("vr_b"), registered ? QStringLiteral("Yes") : QStringLiteral("No"),
-        errorText);
+    return storeValue(
+        cfgFolder, QStringLiteral("vr_b"), registered ? QStringLiteral("Yes") : QStringLiteral("No"), errorText);
 }
 
 // --- Business name ---
@@ -379,8 +378,8 @@ UpdateResult applyInstallUpdates(
             const bool overwrite = name.contains(QLatin1String("valuesDesc"), Qt::CaseInsensitive);
             const QString target = folder + QLatin1Char('/') + name;
             if (SettingsFile(target).state() == SettingsFile::State::NotSettings) {
-                result.errors << tr("%1 is not a settings file; it was left as it is.")
-                                     .arg(QDir::toNativeSeparators(target));
+                result.errors
+                    << tr("%1 is not a settings file; it was left as it is.").arg(QDir::toNativeSeparators(target));
                 continue;
             }
             QString mergeError;

@@ -76,8 +76,8 @@ private slots:
         QTest::newRow("bad format, no domain")
             << QByteArray(R"({"score":0,"format_valid":false,"mx_found":false,"smtp_check":false})") << 200 << false
             << "Invalid email format\nsomeone+tag@example.com"_s << false;
-        QTest::newRow("bad domain") << QByteArray(R"({"score":0,"format_valid":true,"mx_found":false})") << 200
-                                    << false << "Invalid email domain\nsomeone+tag@example.com"_s << false;
+        QTest::newRow("bad domain") << QByteArray(R"({"score":0,"format_valid":true,"mx_found":false})") << 200 << false
+                                    << "Invalid email domain\nsomeone+tag@example.com"_s << false;
         // Format and domain fine, mailbox not confirmed: not valid, and nothing to say.
         QTest::newRow("mailbox silent") << QByteArray(R"({"format_valid":true,"mx_found":true,"smtp_check":false})")
                                         << 200 << false << QString() << false;

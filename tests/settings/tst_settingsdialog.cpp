@@ -133,6 +133,7 @@ private slots:
         QCOMPARE(child<QLabel>(&dialog, "title_lbl")->text(),
             "Before you get started using Ulvo please enter the following:"_s);
 
+        screenshot(&dialog, "first-usage"_s);
         QTest::keyClicks(account, "  Shop@Example.COM "_s);
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(ui.lastMessage().text, "You must enter a valid business email"_s);
@@ -162,8 +163,8 @@ private slots:
 
         // Opened again with an account: the heading says who changes it.
         DlgFirstUsage again;
-        QCOMPARE(child<QLabel>(&again, "title_lbl")->text(),
-            "Please contact Ulvo support to change your account email."_s);
+        QCOMPARE(
+            child<QLabel>(&again, "title_lbl")->text(), "Please contact Ulvo support to change your account email."_s);
         QCOMPARE(child<QLineEdit>(&again, "businessNameLE")->text(), "Blind Works"_s);
     }
 
@@ -306,8 +307,7 @@ private slots:
         dialog->tabs()->setCurrentIndex(DlgSettings::LocalTab);
         QVERIFY(child<QWidget>(dialog.get(), "edi_area")->isVisible());
         screenshot(dialog.get(), "settings-local"_s);
-        QCOMPARE(child<QLineEdit>(dialog.get(), "rootLocation_le")->text(),
-            QDir::toNativeSeparators(ws->rootFolder()));
+        QCOMPARE(child<QLineEdit>(dialog.get(), "rootLocation_le")->text(), QDir::toNativeSeparators(ws->rootFolder()));
         auto *track = child<QCheckBox>(dialog.get(), "ulvoTrack_chk");
         QVERIFY(!track->isChecked());
         clickCheckBox(track);
@@ -423,6 +423,7 @@ private slots:
             QCOMPARE(dialog.windowTitle(), "Create New Account"_s);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            screenshot(&dialog, "account-dialog"_s);
             auto *ok = child<QPushButton>(&dialog, "OKbtn");
             QTest::mouseClick(ok, Qt::LeftButton);
             QCOMPARE(ui.lastMessage().text, "You must enter an account name"_s);

@@ -43,18 +43,30 @@ private slots:
         QTest::addColumn<QString>("error");
         // The whole-number text follows the description without a blank.
         const QString whole = "Daysvalue must be a whole number with no decimal places e.g. 999"_s;
-        QTest::newRow("whole 12.5") << "days_i"_s << "12.5"_s << whole;
-        QTest::newRow("whole 12") << "days_i"_s << "12"_s << QString();
-        QTest::newRow("whole -3") << "days_i"_s << "-3"_s << QString();
-        QTest::newRow("whole text") << "days_i"_s << "abc"_s << whole;
-        QTest::newRow("decimal 12.5") << "rate_d"_s << "12.5"_s << QString();
-        QTest::newRow("decimal 12,5")
-            << "rate_d"_s << "12,5"_s << "Days value must be a number with optional decimal places e.g. 999.99"_s;
-        QTest::newRow("yes in capitals") << "show_b"_s << "YES"_s << QString();
-        QTest::newRow("no") << "show_b"_s << "no"_s << QString();
-        QTest::newRow("true") << "show_b"_s << "true"_s << "Days value must be yes or no"_s;
-        QTest::newRow("text") << "name_s"_s << "anything, at all"_s << QString();
-        QTest::newRow("no ending") << "plain"_s << "12.5x"_s << QString();
+        QTest::newRow("whole 12.5") << "days_i"_s
+                                    << "12.5"_s << whole;
+        QTest::newRow("whole 12") << "days_i"_s
+                                  << "12"_s << QString();
+        QTest::newRow("whole -3") << "days_i"_s
+                                  << "-3"_s << QString();
+        QTest::newRow("whole text") << "days_i"_s
+                                    << "abc"_s << whole;
+        QTest::newRow("decimal 12.5") << "rate_d"_s
+                                      << "12.5"_s << QString();
+        QTest::newRow("decimal 12,5") << "rate_d"_s
+                                      << "12,5"_s
+                                      << "Days value must be a number with optional decimal places e.g. 999.99"_s;
+        QTest::newRow("yes in capitals") << "show_b"_s
+                                         << "YES"_s << QString();
+        QTest::newRow("no") << "show_b"_s
+                            << "no"_s << QString();
+        QTest::newRow("true") << "show_b"_s
+                              << "true"_s
+                              << "Days value must be yes or no"_s;
+        QTest::newRow("text") << "name_s"_s
+                              << "anything, at all"_s << QString();
+        QTest::newRow("no ending") << "plain"_s
+                                   << "12.5x"_s << QString();
     }
 
     void typedValues()
@@ -154,15 +166,15 @@ private slots:
         QTest::addColumn<QByteArray>("quoteIni");
         QTest::addColumn<QString>("payment");
         QTest::addColumn<QByteArray>("document");
-        QTest::newRow("placeholder")
-            << QByteArray("[General]\nBusinessName=Ro Rovevi Div\nPaymentInfo=Pay Ro Rovevi Div or ro rovevi div\n")
-            << "Pay Blind & Co or ro rovevi div"_s << QByteArray("<p>Blind & Co</p><p>Blind & Co</p>");
+        QTest::newRow("placeholder") << QByteArray(
+            "[General]\nBusinessName=Ro Rovevi Div\nPaymentInfo=Pay Ro Rovevi Div or ro rovevi div\n")
+                                     << "Pay Blind & Co or ro rovevi div"_s
+                                     << QByteArray("<p>Blind & Co</p><p>Blind & Co</p>");
         QTest::newRow("renamed") << QByteArray("[General]\nBusinessName=Old Ltd\nPaymentInfo=Pay Old Ltd\n")
                                  << "Pay Blind & Co"_s << QByteArray("<p>Blind & Co</p><p>Ro Rovevi Div</p>");
         // No previous name: the placeholder is what the documents still carry.
-        QTest::newRow("no previous name")
-            << QByteArray("[General]\nPaymentInfo=Pay Ro Rovevi Div\n") << "Pay Blind & Co"_s
-            << QByteArray("<p>Blind & Co</p><p>Blind & Co</p>");
+        QTest::newRow("no previous name") << QByteArray("[General]\nPaymentInfo=Pay Ro Rovevi Div\n")
+                                          << "Pay Blind & Co"_s << QByteArray("<p>Blind & Co</p><p>Blind & Co</p>");
     }
 
     void businessName()
