@@ -24,6 +24,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+namespace {
+// Set while the start-up opens the settings right after the first usage was declined.
+bool firstUsageJustDeclined = false;
+} // namespace
+
 void MainWindow::setupSettings()
 {
     QAction *settings = ui->action("actionSettings");
@@ -43,6 +48,7 @@ void MainWindow::setupSettings()
         checkifNewInstall();
         if (Utils::Workspace::account().isEmpty()) {
             firstUsage();
+            firstUsageJustDeclined = Utils::Workspace::account().isEmpty();
             onActionSettings(DlgSettings::AccountTab);
         }
     });
@@ -58,7 +64,8 @@ void MainWindow::onActionSettings(int tab)
 {
     // The dialog can switch the account: what the window holds is written first.
     onActionSave();
-    DlgSettings dialog(tab, this);
+    DlgSettings dialog(tab, this, !firstUsageJustDeclined);
+    firstUsageJustDeclined = false;
     connect(&dialog, &DlgSettings::accountChanged, this, &MainWindow::onAccountChanged);
     // The users list and the order-transfer controls are placed in dialog.usersArea() and
     // dialog.ediArea(); the users list's synchronisation runs the silent settings upload.
