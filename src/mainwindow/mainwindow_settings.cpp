@@ -28,6 +28,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+namespace {
+// Set while the start-up opens the settings right after the first usage was declined.
+bool firstUsageJustDeclined = false;
+} // namespace
+
 void MainWindow::setupSettings()
 {
     QAction *settings = ui->action("actionSettings");
@@ -47,6 +52,7 @@ void MainWindow::setupSettings()
         checkifNewInstall();
         if (Utils::Workspace::account().isEmpty()) {
             firstUsage();
+            firstUsageJustDeclined = Utils::Workspace::account().isEmpty();
             onActionSettings(DlgSettings::AccountTab);
         }
     });
@@ -62,7 +68,8 @@ void MainWindow::onActionSettings(int tab)
 {
     // The dialog can switch the account: what the window holds is written first.
     onActionSave();
-    DlgSettings dialog(tab, this);
+    DlgSettings dialog(tab, this, !firstUsageJustDeclined);
+    firstUsageJustDeclined = false;
     connect(&dialog, &DlgSettings::accountChanged, this, &MainWindow::onAccountChanged);
 
     // The account's users: synchronised when the Account tab opens and before closing; a

@@ -26,7 +26,7 @@ DlgMultiAccount::DlgMultiAccount(const QString &name, QWidget *parent)
     , m_name(name)
 {
     setObjectName(QStringLiteral("DlgMultiAccount"));
-    resize(520, 330);
+    resize(540, 360);
     const QString root = Utils::Workspace::rootFolder();
 
     auto *layout = new QVBoxLayout(this);

@@ -52,9 +52,10 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent)
 }
 } // namespace
 
-DlgSettings::DlgSettings(int tab, QWidget *parent)
+DlgSettings::DlgSettings(int tab, QWidget *parent, bool offerFirstUsage)
     : QDialog(parent)
     , m_emailCheck([this](const QString &address) { return checkEmailAddress(this, address); })
+    , m_offerFirstUsage(offerFirstUsage)
 {
     setObjectName(QStringLiteral("DlgSettings"));
     setWindowTitle(tr("Application Settings"));
@@ -408,6 +409,11 @@ void DlgSettings::loadAccountTab()
     {
         const QSignalBlocker blocker(m_businessEmail);
         m_businessEmail->setText(fromValues.isEmpty() ? fromAccount : fromValues);
+    }
+    if (Utils::Workspace::account().isEmpty() && !m_offerFirstUsage) {
+        // The first usage was just declined: this once, the tab is shown as it is.
+        m_offerFirstUsage = true;
+        return;
     }
     if (Utils::Workspace::account().isEmpty()) {
         DlgFirstUsage firstUsage(this);

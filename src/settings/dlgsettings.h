@@ -24,7 +24,9 @@ class DlgSettings : public QDialog
 public:
     enum Tab { MobileSettingsTab = 0, AccountTab = 1, LocalTab = 2, MultipleAccountsTab = 3 };
 
-    explicit DlgSettings(int tab = MobileSettingsTab, QWidget *parent = nullptr);
+    // Showing the Account tab without an account runs the first usage; a caller that has just run
+    // it passes offerFirstUsage false, so the user is not asked twice in a row.
+    explicit DlgSettings(int tab = MobileSettingsTab, QWidget *parent = nullptr, bool offerFirstUsage = true);
     ~DlgSettings() override;
 
     // The places of the account's users list (Account tab) and of the order-transfer controls
@@ -134,4 +136,5 @@ private:
     bool m_valuesChanged = false;
     bool m_checkingBusinessEmail = false;
     bool m_loadingValues = false;
+    bool m_offerFirstUsage = true;
 };

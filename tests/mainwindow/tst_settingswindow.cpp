@@ -77,6 +77,24 @@ private slots:
         QVERIFY(window.windowTitle().endsWith("(shop@example.com)"_s));
     }
 
+    void newUserWhoDeclinesIsAskedOnce()
+    {
+        QSettings(ws->accountFolder() + "account.ini"_s, QSettings::IniFormat).remove("account"_s);
+        Utils::Workspace::setAccount(QString());
+        ScriptedInteraction ui;
+        MainWindow window;
+        QTRY_COMPARE(ui.dialogClasses(), QStringList({ "DlgFirstUsage"_s, "DlgSettings"_s }));
+        QCOMPARE(ui.messages().size(), 1);
+        QCOMPARE(ui.lastMessage().title, "Ulvo"_s);
+        // Opened later from the menu, the Account tab asks again.
+        ui.handleDialog([](QObject *dialog) {
+            qobject_cast<DlgSettings *>(dialog)->tabs()->setCurrentIndex(DlgSettings::AccountTab);
+            return int(QDialog::Rejected);
+        });
+        window.findChild<QAction *>("actionSettings"_s)->trigger();
+        QCOMPARE(ui.dialogClasses().mid(2), QStringList({ "DlgSettings"_s, "DlgFirstUsage"_s }));
+    }
+
     void shortcuts()
     {
         ScriptedInteraction ui;

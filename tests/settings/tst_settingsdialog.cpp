@@ -133,6 +133,7 @@ private slots:
         QCOMPARE(child<QLabel>(&dialog, "title_lbl")->text(),
             "Before you get started using Ulvo please enter the following:"_s);
 
+        screenshot(&dialog, "first-usage"_s);
         QTest::keyClicks(account, "  Shop@Example.COM "_s);
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(ui.lastMessage().text, "You must enter a valid business email"_s);
@@ -422,6 +423,7 @@ private slots:
             QCOMPARE(dialog.windowTitle(), "Create New Account"_s);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            screenshot(&dialog, "account-dialog"_s);
             auto *ok = child<QPushButton>(&dialog, "OKbtn");
             QTest::mouseClick(ok, Qt::LeftButton);
             QCOMPARE(ui.lastMessage().text, "You must enter an account name"_s);
