@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDirIterator>
 #include <QProcess>
 #include <QProgressDialog>
@@ -256,6 +257,9 @@ void TestPublishWindow::uploadTakesExactlyTheTable()
     const QDateTime uploadTime(QDate(2026, 5, 4), QTime(11, 12, 13));
     m_window->setPublishClock([uploadTime] { return uploadTime; });
     m_script->answer(Interaction::Yes);
+    // The catalogue has problems the check reports (a product whose prices stay home, ranges
+    // without bands): the user uploads anyway.
+    m_script->handleDialog([](QObject *) { return int(QDialog::Accepted); });
     QAction *upload = m_window->findChild<QAction *>("actionUpload"_s);
     const QStringList tempBefore = tempEntries();
     upload->trigger();
