@@ -488,8 +488,8 @@ void Checker::checkProduct(const QString &product)
         const QString file = productPath + prices + band + csv;
         m_collect.begin(Place::Band, product, band, file);
         TextFile text;
-        if (readText(file, &text))
-            grids.insert(band, checkGrid(text));
+        // A band that cannot be read still exists: ranges naming it are not reported for it.
+        grids.insert(band, readText(file, &text) ? checkGrid(text) : BandGrid());
     }
 
     // Range sets: bands named, size limits.

@@ -422,10 +422,11 @@ void TestCatalogueHealth::unreadableAndMissing()
     if (::geteuid() != 0) {
         const QString band = m_ws->productFolder() + "Roller/Prices/Band B.csv"_s;
         QFile::setPermissions(band, QFileDevice::WriteOwner);
-        const QList<HealthFinding> unreadable = findingsOf(Kind::Unreadable);
+        const QList<HealthFinding> findings = check().findings;
         QFile::setPermissions(band, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QCOMPARE(unreadable.size(), 1);
-        QCOMPARE(unreadable.first().table, "Band B"_s);
+        QCOMPARE(findings.size(), 1);
+        QVERIFY(findings.first().kind == Kind::Unreadable);
+        QCOMPARE(findings.first().table, "Band B"_s);
     }
 
     QDir(m_ws->productFolder()).removeRecursively();
