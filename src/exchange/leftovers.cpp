@@ -92,4 +92,31 @@ QStringList removeAfterInterruptedRuns()
     return removeIn(folders);
 }
 
+QStringList removeInProduct(const QString &productPath)
+{
+    if (productPath.isEmpty())
+        return {};
+    static const QRegularExpression tableCopy(
+        QStringLiteral("^.+\\.csv\\.[A-Za-z0-9]{6}$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList removed;
+    const QDir product(productPath);
+    for (const QString &sub : { QStringLiteral("Prices"), QStringLiteral("Ranges"), QStringLiteral("Extras"),
+             QStringLiteral("Extras/Prices") }) {
+        const QDir folder(product.filePath(sub));
+        const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isSymLink() || !ownedByThisUser(entry) || !tableCopy.match(entry.fileName()).hasMatch())
+                continue;
+            const QString path = entry.absoluteFilePath();
+            if (QFile::remove(path)) {
+                qInfo() << "Removed the leftover of an interrupted save:" << path;
+                removed << path;
+            } else {
+                qWarning() << "Failed to remove the leftover of an interrupted save:" << path;
+            }
+        }
+    }
+    return removed;
+}
+
 } // namespace Utils::Leftovers

@@ -25,4 +25,10 @@ QStringList removeIn(const QStringList &folders);
 // export folder, the account folder and the folder that holds the catalogue.
 QStringList removeAfterInterruptedRuns();
 
+// A table is saved to a temporary copy beside it ("<table>.csv.XXXXXX") that is renamed over it;
+// a kill before the rename leaves that copy. Removed from a product's table folders (prices,
+// ranges, extras, extras prices) when the product is shown: only this instance writes there, and
+// a product's few folders cost nothing, where walking the whole catalogue at start-up would.
+QStringList removeInProduct(const QString &productPath);
+
 } // namespace Utils::Leftovers

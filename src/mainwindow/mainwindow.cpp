@@ -5,6 +5,7 @@
 #include "app/utils.h"
 #include "app/windowgeometry.h"
 #include "app/workspace.h"
+#include "exchange/leftovers.h"
 #include "mainwindow/pricespanel.h"
 #include "mainwindow/productmeasuresetc.h"
 #include "mainwindow/tablesetpanel.h"
@@ -412,6 +413,8 @@ void MainWindow::onCbProductsChanged(int index)
     saveIfDirty();
     m_currentProduct = ui->cbProducts->itemText(index);
     const bool hasProduct = !m_currentProduct.isEmpty();
+    if (hasProduct)
+        Utils::Leftovers::removeInProduct(Catalogue::current().productPath(m_currentProduct));
     ui->prices->setProduct(m_currentProduct);
     ui->ranges->setProduct(m_currentProduct);
     ui->extras->setProduct(m_currentProduct);

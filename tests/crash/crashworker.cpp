@@ -327,6 +327,8 @@ int main(int argc, char *argv[])
         run(op);
     if (command == QLatin1String("restart")) {
         Utils::Leftovers::removeAfterInterruptedRuns();
+        // A start shows the first product, whose tables' interrupted saves go then.
+        Utils::Leftovers::removeInProduct(products() + QStringLiteral("Roller"));
         return 0;
     }
     if (command == QLatin1String("check"))
