@@ -319,6 +319,8 @@ void TestTemplateEditor::webViewWorkaround()
     QFETCH(bool, warned);
     QFETCH(bool, preview);
     QFETCH(QVariant, after);
+    if (preview)
+        ULVO_SKIP_WITHOUT_WEBENGINE();
 
     QSettings &settings = Utils::Workspace::appSettings();
     if (before.isValid())
@@ -350,6 +352,7 @@ void TestTemplateEditor::webViewWorkaround()
 
 void TestTemplateEditor::keepsGeometryAndSplitters()
 {
+    ULVO_SKIP_WITHOUT_WEBENGINE();
     Utils::Workspace::appSettings().setValue("webview"_s, 2); // with the preview below
     {
         DlgTemplateEditor editor;

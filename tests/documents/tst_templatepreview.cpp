@@ -75,6 +75,7 @@ class TestTemplatePreview : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void previewShowsMarkedDocuments();
@@ -85,6 +86,11 @@ private:
     std::unique_ptr<TestWorkspace> m_workspace;
     std::unique_ptr<ScriptedInteraction> m_script;
 };
+
+void TestTemplatePreview::initTestCase()
+{
+    ULVO_SKIP_WITHOUT_WEBENGINE();
+}
 
 void TestTemplatePreview::init()
 {

@@ -20,7 +20,30 @@ inline bool prepareWebEngine()
 #endif
     return true;
 }
+
+// The embedded browser does not start in a process built with the address sanitizer (its start
+// hangs): the tests that show a web view are skipped in that build.
+inline bool webEngineAvailable()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
 } // namespace TestSupport
+
+#define ULVO_SKIP_WITHOUT_WEBENGINE()                                                                                  \
+    do {                                                                                                               \
+        if (!TestSupport::webEngineAvailable())                                                                        \
+            QSKIP("the embedded browser does not run in the sanitizer build");                                         \
+    } while (false)
 
 // Runs before main(), so before the application object is created.
 #define ULVO_WEBENGINE_TEST_MAIN(TestObject)                                                                           \
