@@ -215,7 +215,7 @@ void TestPublishing::badSettingsArchiveChangesNothing_data()
 {
     QTest::addColumn<QVector<ArchiveFixture::CraftedEntry>>("entries");
     QTest::addColumn<QByteArray>("garbage");
-    QTest::newRow("not a zip") << QVector<ArchiveFixture::CraftedEntry>() << QByteArray("PK\x03\x04 broken", 14);
+    QTest::newRow("not a zip") << QVector<ArchiveFixture::CraftedEntry>() << QByteArray("PK\x03\x04 broken");
     QTest::newRow("climbs out") << QVector<ArchiveFixture::CraftedEntry> { { "values.cfg"_s, "new" },
         { "../outside.cfg"_s, "evil" } }
                                 << QByteArray();
