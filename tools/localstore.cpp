@@ -158,7 +158,7 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
         return usage(err);
-    const QString command = args.first();
+    const QString &command = args.first();
     QSettings settings;
 
     if (command == QLatin1String("folder") && args.size() == 1) {
