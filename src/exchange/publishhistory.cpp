@@ -1,5 +1,7 @@
 #include "exchange/publishhistory.h"
 
+#include "cloud/publishing.h"
+
 #include "app/utils.h"
 #include "exchange/ziputils.h"
 #include "storage/catalogue.h"
@@ -314,18 +316,15 @@ bool PublishHistory::verify(const QString &archive, QString *problem)
 
 QMap<QString, QString> PublishHistory::catalogueFiles(const QString &productFolder)
 {
+    // Exactly what a product upload would take now, so a comparison never reports what the
+    // upload leaves out (excluded products, price bands, range sets or extras groups).
     QMap<QString, QString> files;
-    const QString base = Utils::Fs::withTrailingSlash(productFolder);
-    const QStringList products = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList products = Publishing::archiveProducts(productFolder);
     for (const QString &product : products) {
-        const QString folder = base + product + QLatin1Char('/');
-        if (PriceSettings(folder + QStringLiteral("Prices/") + Catalogue::settingsFileName()).excludeProduct())
-            continue;
-        QDirIterator it(
-            folder, { QStringLiteral("*.csv"), QStringLiteral("*.ini") }, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            files.insert(kProducts + QLatin1Char('/') + path.mid(base.size()), path);
+        const QVector<Publishing::ArchiveEntry> entries = Publishing::productEntries(productFolder, product);
+        for (const Publishing::ArchiveEntry &entry : entries) {
+            if (!entry.isFolder())
+                files.insert(entry.name, entry.source);
         }
     }
     return files;
