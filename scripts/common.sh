@@ -8,6 +8,10 @@ BUILD_DIR="${ULVO_BUILD_DIR:-$REPO/build}"
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5
     libquazip1-qt5-dev zlib1g-dev qtwebengine5-dev)
 TEST_PACKAGES=(xvfb xauth zip unzip curl python3 python3-boto3 imagemagick clang-format clang-tidy)
+# The second build of the tests: the same sources with Qt 6 and QuaZip for Qt 6.
+QT6_PACKAGES=(qt6-base-dev qt6-base-dev-tools libqt6svg6 libquazip1-qt6-dev qt6-webengine-dev
+    qt6-webengine-dev-tools)
+TEST_PACKAGES+=("${QT6_PACKAGES[@]}")
 # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
 TEST_PACKAGES+=(clang libclang-rt-dev)
 

@@ -13,6 +13,7 @@
 //                       the machine and its disk disturbs less)
 //   convert_ok          1 when every run converted every product
 // Runs in a temporary folder of its own.
+#include "app/inifiles.h"
 #include "app/utils.h"
 #include "pricing/olderformat.h"
 #include "storage/catalogue.h"
@@ -88,7 +89,7 @@ int main(int argc, char *argv[])
         }
         for (int p = 0; p < products; ++p) {
             const QString product = QStringLiteral("Product %1").arg(p, 4, 10, QLatin1Char('0'));
-            QSettings ini(productFolder + product + QStringLiteral("/Prices/setting.ini"), QSettings::IniFormat);
+            QSettings ini(productFolder + product + QStringLiteral("/Prices/setting.ini"), IniFiles::format());
             ini.setValue(QStringLiteral("all_bands/trade"), false);
             for (int b = 0; b < bands; ++b) {
                 for (int s = 1; s <= 3; ++s)

@@ -11,6 +11,7 @@
 //                                   computation
 // Runs in a workspace of its own in a temporary folder (home, settings and data).
 #include "app/appinfo.h"
+#include "app/inifiles.h"
 #include "app/workspace.h"
 #include "pricing/pricingrule.h"
 #include "storage/cataloguesettings.h"
@@ -83,7 +84,7 @@ int main(int argc, char *argv[])
     QDir().mkpath(account + QStringLiteral("Products/") + kProduct + QStringLiteral("/Prices"));
     QDir().mkpath(account + QStringLiteral("Cfg"));
     {
-        QSettings ini(account + QStringLiteral("account.ini"), QSettings::IniFormat);
+        QSettings ini(account + QStringLiteral("account.ini"), IniFiles::format());
         ini.setValue(QStringLiteral("account"), QStringLiteral("bench@example.com"));
         QSettings settings;
         settings.setValue(QStringLiteral("rootFolder"), root);
@@ -177,7 +178,7 @@ int main(int argc, char *argv[])
     model.setSectionChanges({ 0, 50, 0 });
     const double before = model.data(model.index(0, 0)).toDouble();
     {
-        QSettings ini(prices + QStringLiteral("setting.ini"), QSettings::IniFormat);
+        QSettings ini(prices + QStringLiteral("setting.ini"), IniFiles::format());
         ini.setValue(QStringLiteral("section_1/maxWidth"), QStringLiteral("1999"));
     }
     const double after = model.data(model.index(0, 0)).toDouble();

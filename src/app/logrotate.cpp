@@ -1,5 +1,6 @@
 #include "app/logrotate.h"
 
+#include "app/qtcompat.h"
 #include "app/workspace.h"
 
 #include <QDateTime>
@@ -36,7 +37,7 @@ LogRotate::LogRotate(quint64 maximumSize, const QString &folder, const QString &
     , m_prefix(prefix)
     , m_folder(folder)
 {
-    m_stream.setCodec("UTF-8");
+    QtCompat::setUtf8(m_stream);
     m_file.setFileName(fileNameFor(storedNumber()));
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         qDebug() << "LogRotate::stream" << m_file.errorString();

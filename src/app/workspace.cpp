@@ -1,5 +1,6 @@
 #include "app/workspace.h"
 
+#include "app/inifiles.h"
 #include "app/utils.h"
 
 #include <QCoreApplication>
@@ -113,7 +114,7 @@ bool openWorkspace(QString *errorText)
             qDebug() << "info.filePath()" << info.filePath();
             const QString ini = QDir(info.filePath()).filePath(QStringLiteral("account.ini"));
             if (QFileInfo::exists(ini)) {
-                QSettings other(ini, QSettings::IniFormat);
+                QSettings other(ini, IniFiles::format());
                 s.account = other.value(QStringLiteral("account")).toString();
                 legacy = info.filePath();
                 accountName = info.fileName();
@@ -130,7 +131,7 @@ bool openWorkspace(QString *errorText)
         s.dataFolder = Utils::Fs::withTrailingSlash(s.dataFolder);
         s.cfgFolder = Utils::Fs::withTrailingSlash(QDir(s.dataFolder).absoluteFilePath(QStringLiteral("Cfg")));
         s.accountSettings
-            = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"), QSettings::IniFormat);
+            = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"), IniFiles::format());
         s.account = s.accountSettings->value(QStringLiteral("account")).toString();
         qDebug() << "account" << s.account;
         qDebug() << "dataFolder" << s.dataFolder;
@@ -192,7 +193,7 @@ QSettings &accountSettings()
         // Without an open account there is no account.ini to write to; a settings object on a
         // path that is never synced keeps callers safe.
         s.accountSettings
-            = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"), QSettings::IniFormat);
+            = std::make_unique<QSettings>(s.dataFolder + QStringLiteral("account.ini"), IniFiles::format());
     }
     return *s.accountSettings;
 }
@@ -239,7 +240,7 @@ QString accountFolder(const QString &accountName, QString *errorText)
             *errorText = QCoreApplication::translate("Workspace", "File does not exist: ") + ini;
         return QString();
     }
-    QSettings settings(ini, QSettings::IniFormat);
+    QSettings settings(ini, IniFiles::format());
     const QString products
         = settings.value(QStringLiteral("productFolder"), QFileInfo(ini).absolutePath() + QStringLiteral("/Products/"))
               .toString();
@@ -264,8 +265,8 @@ bool mergeSettings(const QString &destinationIni, const QString &sourceIni, bool
             *errorText = QCoreApplication::translate("Workspace", "File does not exist: ") + sourceIni;
         return false;
     }
-    QSettings source(sourceIni, QSettings::IniFormat);
-    QSettings destination(destinationIni, QSettings::IniFormat);
+    QSettings source(sourceIni, IniFiles::format());
+    QSettings destination(destinationIni, IniFiles::format());
     const QStringList keys = source.allKeys();
     for (const QString &key : keys) {
         // In a group the marker sits on the key's own name: "group/-key" removes "group/key".

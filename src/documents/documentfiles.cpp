@@ -1,5 +1,6 @@
 #include "documents/documentfiles.h"
 
+#include "app/inifiles.h"
 #include "settings/settingsfiles.h"
 
 #include "app/utils.h"
@@ -40,7 +41,7 @@ bool syncSettings(QSettings &settings, QString *errorText)
 
 QString fieldText(const QVariant &value)
 {
-    if (value.type() == QVariant::StringList)
+    if (value.userType() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1String(", "));
     return value.toString();
 }
@@ -64,19 +65,19 @@ FieldValues readFieldValues(const QString &iniPath, bool *ok)
             *ok = false;
         return values;
     }
-    const QSettings settings(iniPath, QSettings::IniFormat);
+    const QSettings settings(iniPath, IniFiles::format());
     const QStringList keys = settings.childKeys();
     values.reserve(keys.size());
     for (const QString &key : keys)
         values.append({ key, fieldText(settings.value(key)) });
     if (ok)
-        *ok = settings.status() == QSettings::NoError;
+        *ok = settings.status() == QSettings::NoError && IniFiles::wellFormed(iniPath);
     return values;
 }
 
 bool writeFieldValue(const QString &iniPath, const QString &name, const QString &value, QString *errorText)
 {
-    QSettings settings(iniPath, QSettings::IniFormat);
+    QSettings settings(iniPath, IniFiles::format());
     settings.setAtomicSyncRequired(true);
     settings.setValue(name, value);
     return syncSettings(settings, errorText);

@@ -1,5 +1,6 @@
 #include "exchange/catalogueimport.h"
 
+#include "app/inifiles.h"
 #include "app/utils.h"
 #include "app/workspace.h"
 #include "exchange/leftovers.h"
@@ -372,7 +373,7 @@ QString CatalogueImport::fileAccount() const
 {
     if (!m_hasAccountFile)
         return QString();
-    const QSettings ini(m_root + QStringLiteral("account.ini"), QSettings::IniFormat);
+    const QSettings ini(m_root + QStringLiteral("account.ini"), IniFiles::format());
     return ini.value(QStringLiteral("account")).toString();
 }
 

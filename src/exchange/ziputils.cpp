@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextCodec>
 #include <QVector>
 
 #include <quazip/quazip.h>
@@ -834,8 +833,8 @@ bool ZipUtils::isSafeEntryName(const QString &entryName)
     // "C:..." names a drive on Windows.
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).unicode() < 0x80 && name.at(0).isLetter())
         return false;
-    const QVector<QStringRef> parts = name.splitRef(QLatin1Char('/'));
-    for (const QStringRef &part : parts) {
+    const QStringList parts = name.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
         // Windows drops trailing dots and blanks, so "...", ". ." or ".. " may act as "..".
         int dots = 0;
         bool onlyDotsAndBlanks = true;

@@ -1,5 +1,6 @@
 #include "pricing/priceadjustment.h"
 
+#include "app/textencodings.h"
 #include "app/utils.h"
 #include "pricing/pricingrule.h"
 #include "storage/cataloguepaths.h"
@@ -14,7 +15,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStorageInfo>
-#include <QTextCodec>
 
 #include <functional>
 
@@ -89,7 +89,7 @@ bool readAsText(const QByteArray &bytes, QString *text)
     *text = CsvFile::decode(bytes);
     if (text->contains(QChar(0)))
         return false;
-    const bool unicode = QTextCodec::codecForUtfText(bytes, nullptr) != nullptr;
+    const bool unicode = !TextEncodings::byteOrderMarkEncoding(bytes).isEmpty();
     return unicode || CsvFile::encode(*text) == bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "pricing/pricingrule.h"
 
+#include "app/inifiles.h"
 #include "pricing/sections.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ void setVatRate(double percent)
 double readVatRate(const QString &cfgFolder, QString *problem)
 {
     const QString file = QDir(cfgFolder).filePath(QStringLiteral("values.cfg"));
-    const QSettings values(file, QSettings::IniFormat);
+    const QSettings values(file, IniFiles::format());
     const QVariant stored = values.value(QStringLiteral("vr_d"));
     // A list (a value with a comma) is joined back to the text that was written.
     const QString text = stored.userType() == QMetaType::QStringList ? stored.toStringList().join(QLatin1Char(','))

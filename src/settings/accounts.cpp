@@ -1,5 +1,6 @@
 #include "settings/accounts.h"
 
+#include "app/inifiles.h"
 #include "app/utils.h"
 #include "settings/settingsfiles.h"
 
@@ -71,7 +72,7 @@ Details details(const QString &rootFolder, const QString &name)
     result.exists = QFileInfo::exists(result.accountIni);
     if (!result.exists)
         return result;
-    const QSettings ini(result.accountIni, QSettings::IniFormat);
+    const QSettings ini(result.accountIni, IniFiles::format());
     result.account = ini.value(QStringLiteral("account")).toString();
     result.productFolder = ini.value(QStringLiteral("productFolder")).toString();
     if (!result.productFolder.isEmpty())

@@ -1,5 +1,6 @@
 #include "settings/edisettings.h"
 
+#include "app/inifiles.h"
 #include "app/workspace.h"
 #include "cloud/cloudstore.h"
 #include "storage/cataloguesettings.h"
@@ -36,7 +37,7 @@ const QString DefaultPath = QStringLiteral("EDI-");
 QString text(const QSettings &settings, const QString &key, const QString &defaultValue = QString())
 {
     const QVariant value = settings.value(key, defaultValue);
-    if (value.type() == QVariant::StringList)
+    if (value.userType() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1Char(','));
     return value.toString();
 }
@@ -95,14 +96,14 @@ bool enabled(const QString &cfgFolder)
 
 bool setEnabled(const QString &cfgFolder, bool on, QString *error)
 {
-    QSettings settings(filePath(cfgFolder), QSettings::IniFormat);
+    QSettings settings(filePath(cfgFolder), IniFiles::format());
     settings.setValue(EnabledKey, on);
     return checked(settings, error);
 }
 
 Details read(const QString &cfgFolder, QString *passwordError)
 {
-    const QSettings settings(filePath(cfgFolder), QSettings::IniFormat);
+    const QSettings settings(filePath(cfgFolder), IniFiles::format());
     Details details;
     details.remote = text(settings, RemoteKey);
     details.scheme = text(settings, SchemeKey);
@@ -127,7 +128,7 @@ Details read(const QString &cfgFolder, QString *passwordError)
 
 bool write(const QString &cfgFolder, const Details &details, QString *error)
 {
-    QSettings settings(filePath(cfgFolder), QSettings::IniFormat);
+    QSettings settings(filePath(cfgFolder), IniFiles::format());
     settings.remove(OtherGroup);
     settings.setValue(RemoteKey, details.remote);
     settings.setValue(SchemeKey, details.scheme);

@@ -1,5 +1,6 @@
 #include "settings/settingsfiles.h"
 
+#include "app/inifiles.h"
 #include "app/utils.h"
 #include "app/workspace.h"
 
@@ -18,7 +19,7 @@ QString tr(const char *text)
 
 QString joined(const QVariant &value)
 {
-    if (value.type() == QVariant::StringList)
+    if (value.userType() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1Char(','));
     return value.toString();
 }
@@ -65,14 +66,14 @@ namespace SettingsFiles {
 
 SettingsFile::SettingsFile(const QString &path)
     : m_path(path)
-    , m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+    , m_settings(std::make_unique<QSettings>(path, IniFiles::format()))
 {
     const QFileInfo info(path);
     // The file is read at the first look at its keys; only then does the status tell.
     const bool noKeys = m_settings->allKeys().isEmpty();
     if (!info.exists()) {
         m_state = State::Missing;
-    } else if (m_settings->status() == QSettings::FormatError || holdsOtherText(path)) {
+    } else if (!IniFiles::wellFormed(path) || holdsOtherText(path)) {
         m_state = State::NotSettings;
     } else if (noKeys) {
         m_state = State::Empty;
@@ -143,7 +144,7 @@ bool SettingsFile::write(QString *errorText)
 {
     if (!syncSettings(*m_settings, errorText)) {
         // What was not written must not be written later by accident: read the file again.
-        m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+        m_settings = std::make_unique<QSettings>(m_path, IniFiles::format());
         return false;
     }
     m_state = m_settings->allKeys().isEmpty() ? State::Empty : State::Readable;

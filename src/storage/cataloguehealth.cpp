@@ -1,5 +1,7 @@
 #include "storage/cataloguehealth.h"
 
+#include "app/inifiles.h"
+#include "app/textencodings.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
 #include "storage/csvfile.h"
@@ -14,7 +16,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
-#include <QTextCodec>
 
 #include <algorithm>
 #include <charconv>
@@ -63,8 +64,7 @@ QString decodeWith(const TextFile &file, const char *begin, const char *end)
     const int size = int(end - begin);
     if (file.utf8)
         return QString::fromUtf8(begin, size);
-    static QTextCodec *const windows1252 = QTextCodec::codecForName("Windows-1252");
-    return windows1252 ? windows1252->toUnicode(begin, size) : QString::fromLatin1(begin, size);
+    return TextEncodings::decode(begin, size, QByteArrayLiteral("windows-1252"));
 }
 
 QString decodeWith(const TextFile &file, const QByteArray &bytes)
@@ -1064,7 +1064,7 @@ void Checker::checkVatRate(const QString &cfgFolder)
         m_collect.end();
         return;
     }
-    const QSettings values(file, QSettings::IniFormat);
+    const QSettings values(file, IniFiles::format());
     const QString rate = values.value(QStringLiteral("vr_d")).toString();
     double percent = 0;
     if (values.status() != QSettings::NoError)

@@ -1,5 +1,6 @@
 #include "storage/cataloguesettings.h"
 
+#include "app/inifiles.h"
 #include "app/utils.h"
 #include "app/workspace.h"
 
@@ -131,7 +132,7 @@ void moveKey(QSettings &settings, const QString &from, const QString &to)
 
 CatalogueIni::CatalogueIni(const QString &fileName)
     : m_fileName(fileName)
-    , m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+    , m_settings(std::make_unique<QSettings>(fileName, IniFiles::format()))
 {
     // Written to a new file that replaces the old one only when complete.
     m_settings->setAtomicSyncRequired(true);
@@ -551,7 +552,7 @@ bool ediEnabled(const QString &cfgFolder)
     const QString file = QDir(cfgFolder).filePath(QStringLiteral("edi.cfg"));
     if (!QFileInfo::exists(file))
         return false;
-    return QSettings(file, QSettings::IniFormat).value(QStringLiteral("ediEnabled"), false).toBool();
+    return QSettings(file, IniFiles::format()).value(QStringLiteral("ediEnabled"), false).toBool();
 }
 
 } // namespace CatalogueOptions

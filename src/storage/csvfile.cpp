@@ -1,12 +1,12 @@
 #include "storage/csvfile.h"
 
+#include "app/textencodings.h"
 #include "app/utils.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextCodec>
 
 #include <algorithm>
 
@@ -321,60 +321,43 @@ QStringList CsvFile::parseDataLine(const QString &line, QChar separator)
 namespace {
 const QByteArray kUtf8("UTF-8");
 const QByteArray kWindows1252("windows-1252");
-
-bool isValidUtf8(const QByteArray &bytes)
-{
-    QTextCodec::ConverterState state;
-    QTextCodec::codecForName(kUtf8)->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0;
-}
-
-QTextCodec *codecOf(const TextEncoding &encoding)
-{
-    QTextCodec *codec = encoding.codec.isEmpty() ? nullptr : QTextCodec::codecForName(encoding.codec);
-    return codec ? codec : QTextCodec::codecForLocale();
-}
 } // namespace
 
 QString CsvFile::decode(const QByteArray &bytes, TextEncoding *encoding)
 {
     TextEncoding found;
-    QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr);
-    const bool byteOrderMark = codec != nullptr;
-    if (byteOrderMark) {
+    QString text;
+    const QByteArray markEncoding = TextEncodings::byteOrderMarkEncoding(bytes);
+    if (!markEncoding.isEmpty()) {
         // Written back as UTF-8 without the mark: every character is kept and reads back the same.
         found.codec = kUtf8;
-    } else if (isValidUtf8(bytes)) {
+        const int markSize = TextEncodings::byteOrderMarkSize(bytes);
+        text = TextEncodings::decode(bytes.constData() + markSize, bytes.size() - markSize, markEncoding);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+    } else if (TextEncodings::isValidUtf8(bytes)) {
         // Plain ASCII is valid UTF-8 too: such a file is written back in the local encoding, as
         // before.
         const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
         if (!ascii)
             found.codec = kUtf8;
-        codec = QTextCodec::codecForName(kUtf8);
+        text = TextEncodings::decode(bytes, kUtf8);
     } else {
         found.codec = kWindows1252;
-        codec = QTextCodec::codecForName(kWindows1252);
+        text = TextEncodings::decode(bytes, kWindows1252);
     }
-    if (!codec)
-        codec = QTextCodec::codecForLocale();
     if (encoding)
         *encoding = found;
-    QTextCodec::ConverterState state(byteOrderMark ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
-    QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (byteOrderMark && text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
     return text;
 }
 
 QByteArray CsvFile::encode(const QString &text, const TextEncoding &encoding)
 {
-    QTextCodec *codec = codecOf(encoding);
     // A character the file's encoding cannot hold (typed into a Windows-1252 file) is never
     // replaced: the file is written as UTF-8, which holds everything and reads back the same.
-    if (!codec->canEncode(text))
-        codec = QTextCodec::codecForName(kUtf8);
-    QTextEncoder encoder(codec, QTextCodec::IgnoreHeader);
-    return encoder.fromUnicode(text);
+    if (!TextEncodings::canEncode(text, encoding.codec))
+        return TextEncodings::encode(text, kUtf8);
+    return TextEncodings::encode(text, encoding.codec);
 }
 
 qint64 CsvFile::maxFileSize()

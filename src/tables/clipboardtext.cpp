@@ -167,11 +167,11 @@ QString centimetresAsMillimetres(const QString &cell)
     QRegularExpressionMatchIterator it = size.globalMatch(cell);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        result += cell.midRef(last, match.capturedStart() - last);
+        result += cell.mid(last, match.capturedStart() - last);
         result += timesTen(match.captured(1));
         last = match.capturedEnd();
     }
-    result += cell.midRef(last);
+    result += cell.mid(last);
     return result.remove(unit);
 }
 

@@ -1,3 +1,4 @@
+#include "app/inifiles.h"
 #include "app/utils.h"
 #include "app/workspace.h"
 #include "testmain.h"
@@ -139,7 +140,7 @@ private slots:
         write(src, "[General]\n-gone=\nsame=new\nadded=3\n[grp]\n-old=\ninner=z\nfresh=c\n");
 
         Utils::Workspace::mergeSettings(dst, src, false);
-        QSettings result(dst, QSettings::IniFormat);
+        QSettings result(dst, IniFiles::format());
         QCOMPARE(result.value(QStringLiteral("keep")).toString(), QStringLiteral("1"));
         QVERIFY(!result.contains(QStringLiteral("gone")));
         QVERIFY(!result.contains(QStringLiteral("-gone")));
@@ -150,7 +151,7 @@ private slots:
         QCOMPARE(result.value(QStringLiteral("grp/fresh")).toString(), QStringLiteral("c"));
 
         Utils::Workspace::mergeSettings(dst, src, true);
-        QSettings overwritten(dst, QSettings::IniFormat);
+        QSettings overwritten(dst, IniFiles::format());
         QCOMPARE(overwritten.value(QStringLiteral("same")).toString(), QStringLiteral("new"));
         QCOMPARE(overwritten.value(QStringLiteral("grp/inner")).toString(), QStringLiteral("z"));
 

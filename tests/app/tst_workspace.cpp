@@ -1,3 +1,4 @@
+#include "app/inifiles.h"
 #include "app/workspace.h"
 #include "testmain.h"
 #include "testworkspace.h"
@@ -25,7 +26,7 @@ private slots:
         QCOMPARE(Utils::Workspace::account(), QStringLiteral("retailer@example.com"));
         QVERIFY(QFileInfo(ws.rootFolder() + QStringLiteral("/logs")).isDir());
         // A missing "productFolder" is written on first start.
-        QSettings ini(ws.accountFolder() + QStringLiteral("account.ini"), QSettings::IniFormat);
+        QSettings ini(ws.accountFolder() + QStringLiteral("account.ini"), IniFiles::format());
         QCOMPARE(ini.value(QStringLiteral("productFolder")).toString(), ws.productFolder());
     }
 
@@ -35,7 +36,7 @@ private slots:
         options.open = false;
         TestWorkspace ws(options);
         const QString elsewhere = ws.path() + QStringLiteral("/elsewhere");
-        QSettings ini(ws.accountFolder() + QStringLiteral("account.ini"), QSettings::IniFormat);
+        QSettings ini(ws.accountFolder() + QStringLiteral("account.ini"), IniFiles::format());
         ini.setValue(QStringLiteral("productFolder"), elsewhere);
         ini.sync();
         QVERIFY(Utils::Workspace::openWorkspace());

@@ -1,3 +1,4 @@
+#include "app/inifiles.h"
 #include "cloud/emailcheck.h"
 
 #include "../update/localhttpserver.h"
@@ -45,7 +46,7 @@ class TestEmailCheck : public QObject
 private slots:
     void init()
     {
-        m_account = std::make_unique<QSettings>(m_dir.filePath("account.ini"_s), QSettings::IniFormat);
+        m_account = std::make_unique<QSettings>(m_dir.filePath("account.ini"_s), IniFiles::format());
         m_account->clear();
         m_server = new LocalHttpServer;
         QVERIFY(m_server->isListening());

@@ -1,6 +1,7 @@
 // What the uploads take into their archives, how a downloaded settings archive replaces the Cfg
 // folder, and the rules of the cloud change check; all without a window or a server.
 
+#include "app/inifiles.h"
 #include "archivefixture.h"
 #include "catalogueworkspace.h"
 #include "testdata.h"
@@ -37,7 +38,7 @@ QByteArray entryData(const QString &archive, const QString &name)
 
 void setIni(const QString &path, const QString &key, const QVariant &value)
 {
-    QSettings ini(path, QSettings::IniFormat);
+    QSettings ini(path, IniFiles::format());
     ini.setValue(key, value);
 }
 

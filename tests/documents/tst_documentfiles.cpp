@@ -1,6 +1,7 @@
 // The document files of an account: field values, "vr_b", and the merged documents the mobile
 // app prints, generated from the templates shipped with the program.
 
+#include "app/inifiles.h"
 #include "testmain.h"
 #include "testworkspace.h"
 
@@ -28,7 +29,7 @@ QString valueOf(const FieldValues &values, const QString &name)
 
 QString vatRegistered(const TestWorkspace &workspace)
 {
-    return QSettings(workspace.cfgFolder() + "values.cfg"_s, QSettings::IniFormat).value("vr_b"_s).toString();
+    return QSettings(workspace.cfgFolder() + "values.cfg"_s, IniFiles::format()).value("vr_b"_s).toString();
 }
 } // namespace
 
@@ -169,7 +170,7 @@ void TestDocumentFiles::setsVatRegistered()
     QVERIFY(setVatRegistered(workspace.cfgFolder(), false, &error));
     QCOMPARE(vatRegistered(workspace), "No"_s);
     // The other mobile settings stay.
-    const QSettings values(workspace.cfgFolder() + "values.cfg"_s, QSettings::IniFormat);
+    const QSettings values(workspace.cfgFolder() + "values.cfg"_s, IniFiles::format());
     QVERIFY(values.value("rooms_sl"_s).toString().startsWith("Living Room,Dining Room,"_s));
     QCOMPARE(values.value("vr_d"_s).toString(), "20"_s);
 }

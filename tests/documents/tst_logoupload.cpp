@@ -1,6 +1,7 @@
 // The logo dialog and the editor's logo button, publishing to a local S3-compatible server: the
 // object must be readable by anyone, as a PNG picture, at the address the quote then shows.
 
+#include "app/inifiles.h"
 #include "testworkspace.h"
 #include "webenginetest.h"
 
@@ -61,7 +62,7 @@ QNetworkReply *fetch(QNetworkAccessManager &network, const QString &address)
 
 QString quoteLogoValue(const TestWorkspace &workspace)
 {
-    return QSettings(workspace.cfgFolder() + "quote.ini"_s, QSettings::IniFormat).value("BusinessLogo"_s).toString();
+    return QSettings(workspace.cfgFolder() + "quote.ini"_s, IniFiles::format()).value("BusinessLogo"_s).toString();
 }
 } // namespace
 
@@ -236,7 +237,7 @@ void TestLogoUpload::editorPublishesLogo()
     QCOMPARE(quoteLogoValue(*m_workspace), address);
     QCOMPARE(editor.currentDocument(), Documents::Document::Quote);
     QVERIFY(editor.previewHtml().contains("<img src=\""_s + address + "\""_s));
-    QCOMPARE(QSettings(m_workspace->cfgFolder() + "job.ini"_s, QSettings::IniFormat).value("BusinessLogo"_s).toString(),
+    QCOMPARE(QSettings(m_workspace->cfgFolder() + "job.ini"_s, IniFiles::format()).value("BusinessLogo"_s).toString(),
         QString());
 
     // Anyone can read it, as a PNG picture.

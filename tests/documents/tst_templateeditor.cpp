@@ -1,6 +1,7 @@
 // The quote and worksheet editor driven through its real widgets: editing values, the checks on
 // them, the documents written on closing, the web view work-around and the main window's entry.
 
+#include "app/inifiles.h"
 #include "testworkspace.h"
 #include "webenginetest.h"
 
@@ -64,7 +65,7 @@ void typeValue(ScriptedInteraction &script, const QString &text)
 
 QString storedValue(const TestWorkspace &workspace, const QString &ini, const QString &field)
 {
-    return QSettings(workspace.cfgFolder() + ini, QSettings::IniFormat).value(field).toString();
+    return QSettings(workspace.cfgFolder() + ini, IniFiles::format()).value(field).toString();
 }
 
 // Receives the files the editor opens with the desktop's handler.

@@ -1,6 +1,7 @@
 // The catalogue editor driven beside the real main window: one editor at a time, the trees and
 // their buttons, copies and moves with their questions, removal, and renames that run the main
 // window's own renames.
+#include "app/inifiles.h"
 #include "catalogueworkspace.h"
 #include "scriptedinteraction.h"
 #include "testmain.h"
@@ -333,8 +334,7 @@ void TestCatalogueEditorDialog::removal()
             "Remove:\nProducts/Roller/Ranges/Fabrics ?"_s }));
     QCOMPARE(m_ui->messages().at(1).title, "Remove Ulvo Data"_s);
     QVERIFY(!m_workspace->exists("Roller/Ranges/Fabrics.csv"_s));
-    QVERIFY(
-        !QSettings(m_workspace->products() + "Roller/prod.ini"_s, QSettings::IniFormat).contains("notes/Fabrics"_s));
+    QVERIFY(!QSettings(m_workspace->products() + "Roller/prod.ini"_s, IniFiles::format()).contains("notes/Fabrics"_s));
     QVERIFY(!CatalogueTree::find(src, "Products/Roller/Ranges/Fabrics.csv"_s));
     QVERIFY(!CatalogueTree::find(child<QTreeWidget>(editor, "dstTree"), "Products/Roller/Ranges/Fabrics.csv"_s));
     QVERIFY(CatalogueTree::find(src, "Products/Roller/Ranges/Blackout.csv"_s));

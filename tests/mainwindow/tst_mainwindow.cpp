@@ -1,4 +1,5 @@
 // Drives the real main window with clicks and keys over a temporary catalogue.
+#include "app/inifiles.h"
 #include "mainwindow/mainwindow.h"
 #include "scriptedinteraction.h"
 #include "storage/catalogue.h"
@@ -170,7 +171,7 @@ private slots:
         QTest::keyClick(discount, Qt::Key_Return);
         QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 131.25);
 
-        QSettings settings(ws->productFolder() + QStringLiteral("Roller/Prices/setting.ini"), QSettings::IniFormat);
+        QSettings settings(ws->productFolder() + QStringLiteral("Roller/Prices/setting.ini"), IniFiles::format());
         QCOMPARE(settings.value(QStringLiteral("all_bands/trade")).toString(), QStringLiteral("true"));
         QCOMPARE(settings.value(QStringLiteral("all_bands/markup")).toString(), QStringLiteral("50.00"));
         QCOMPARE(settings.value(QStringLiteral("all_bands/discount")).toString(), QStringLiteral("12.50"));
@@ -181,7 +182,7 @@ private slots:
         window.undoStack()->undo();
         QCOMPARE(window.undoStack()->count(), commands);
         QCOMPARE(discount->value(), 0.0);
-        QSettings after(ws->productFolder() + QStringLiteral("Roller/Prices/setting.ini"), QSettings::IniFormat);
+        QSettings after(ws->productFolder() + QStringLiteral("Roller/Prices/setting.ini"), IniFiles::format());
         QCOMPARE(after.value(QStringLiteral("all_bands/discount")).toString(), QStringLiteral("0.00"));
         QCOMPARE(view->model()->data(view->model()->index(0, 0)).toDouble(), 150.0);
     }
@@ -223,7 +224,7 @@ private slots:
         auto *view = child<QTableView>(&window, "tblExtras");
         QCOMPARE(view->model()->index(0, 2).data().toDouble(), 15.0);
         QSettings settings(
-            ws->productFolder() + QStringLiteral("Roller/Extras/Prices/setting.ini"), QSettings::IniFormat);
+            ws->productFolder() + QStringLiteral("Roller/Extras/Prices/setting.ini"), IniFiles::format());
         QCOMPARE(settings.value(QStringLiteral("xg_Brackets/markup")).toString(), QStringLiteral("50.00"));
         window.undoStack()->undo();
         QCOMPARE(markup->value(), 0.0);

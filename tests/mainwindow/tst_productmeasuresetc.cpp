@@ -1,3 +1,4 @@
+#include "app/inifiles.h"
 #include "mainwindow/productmeasuresetc.h"
 #include "scriptedinteraction.h"
 #include "testmain.h"
@@ -25,7 +26,7 @@ class TestProductMeasuresEtc : public QObject
 
     QStringList storedMeasures() const
     {
-        return QSettings(iniFile(), QSettings::IniFormat).value(QStringLiteral("measures")).toStringList();
+        return QSettings(iniFile(), IniFiles::format()).value(QStringLiteral("measures")).toStringList();
     }
 
     template <typename T> T *child(const char *name) const { return WindowTest::child<T>(m_form.get(), name); }
@@ -98,7 +99,7 @@ private slots:
     // takes the current row out of the list and the file. Without a current row neither asks.
     void editAndRemove()
     {
-        QSettings(iniFile(), QSettings::IniFormat)
+        QSettings(iniFile(), IniFiles::format())
             .setValue(QStringLiteral("measures"),
                 QStringList { QStringLiteral("Recess"), QStringLiteral("Blind Size"), QStringLiteral("Glass") });
         m_form->load(productFolder());
@@ -143,9 +144,9 @@ private slots:
         auto *box = child<QCheckBox>("includeStd_chk");
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
         QVERIFY(box->isChecked());
-        QCOMPARE(QSettings(iniFile(), QSettings::IniFormat).value(QStringLiteral("incStdMeasures_b")).toBool(), true);
+        QCOMPARE(QSettings(iniFile(), IniFiles::format()).value(QStringLiteral("incStdMeasures_b")).toBool(), true);
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
-        QCOMPARE(QSettings(iniFile(), QSettings::IniFormat).value(QStringLiteral("incStdMeasures_b")).toBool(), false);
+        QCOMPARE(QSettings(iniFile(), IniFiles::format()).value(QStringLiteral("incStdMeasures_b")).toBool(), false);
 
         // Another product shows its own values; no product disables the form.
         const QString other = m_workspace->productFolder() + QStringLiteral("Vertical");

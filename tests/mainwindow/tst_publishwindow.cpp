@@ -2,6 +2,7 @@
 // what their archives hold (fetched back by an independent S3 client), Cancel at every
 // checkpoint, clouds that refuse or are missing, the downloads, and the cloud change check with
 // its clock set by the test.
+#include "app/inifiles.h"
 #include "scriptedinteraction.h"
 #include "testdata.h"
 #include "testmain.h"
@@ -49,7 +50,7 @@ void configureCloud(int port, const QByteArray &secret = SecretKey)
 
 void setIni(const QString &path, const QString &key, const QVariant &value)
 {
-    QSettings ini(path, QSettings::IniFormat);
+    QSettings ini(path, IniFiles::format());
     ini.setValue(key, value);
 }
 
@@ -575,7 +576,7 @@ void TestPublishWindow::olderDataConvertedAfterAccountChange()
     setIni(m_ws->productFolder() + "Roller/Prices/setting.ini"_s, "band_Band A/section_1/change"_s, 10);
     m_window->onAccountChanged();
     QCOMPARE(m_ws->readFile(band), QByteArray(",500\n1000,110.00\n"));
-    QSettings ini(m_ws->productFolder() + "Roller/Prices/setting.ini"_s, QSettings::IniFormat);
+    QSettings ini(m_ws->productFolder() + "Roller/Prices/setting.ini"_s, IniFiles::format());
     QVERIFY(!ini.contains("band_Band A/section_1/change"_s));
     QVERIFY(m_script->messages().isEmpty());
 }

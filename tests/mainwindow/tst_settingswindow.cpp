@@ -1,6 +1,7 @@
 // The settings work of the main window: first usage at start-up and on Ctrl+Alt+U, a new settings
 // value on Ctrl+N, an account switch reloading the window, and an installation's updates merged at
 // start-up with the example catalogue offered.
+#include "app/inifiles.h"
 #include "mainwindow/mainwindow.h"
 
 #include "app/workspace.h"
@@ -54,7 +55,7 @@ private slots:
 
     void newUserIsAskedForTheAccount()
     {
-        QSettings(ws->accountFolder() + "account.ini"_s, QSettings::IniFormat).remove("account"_s);
+        QSettings(ws->accountFolder() + "account.ini"_s, IniFiles::format()).remove("account"_s);
         Utils::Workspace::setAccount(QString());
         ScriptedInteraction ui;
         ui.handleDialog([](QObject *dialog) {
@@ -79,7 +80,7 @@ private slots:
 
     void newUserWhoDeclinesIsAskedOnce()
     {
-        QSettings(ws->accountFolder() + "account.ini"_s, QSettings::IniFormat).remove("account"_s);
+        QSettings(ws->accountFolder() + "account.ini"_s, IniFiles::format()).remove("account"_s);
         Utils::Workspace::setAccount(QString());
         ScriptedInteraction ui;
         MainWindow window;
@@ -133,7 +134,7 @@ private slots:
         write(second + "/Cfg/values.cfg"_s, "[General]\nvr_d=5\n");
         QDir().mkpath(second + "/Products/Shutters/Prices"_s);
         {
-            QSettings ini(second + "/account.ini"_s, QSettings::IniFormat);
+            QSettings ini(second + "/account.ini"_s, IniFiles::format());
             ini.setValue("account"_s, "second@example.com"_s);
             ini.setValue("productFolder"_s, second + "/Products/"_s);
         }

@@ -1,5 +1,6 @@
 // The conversion of older catalogues (price changes by size section folded into the prices), as
 // run at start-up: whole products or nothing, never twice, over the live catalogue only.
+#include "app/inifiles.h"
 #include "mainwindow/mainwindow.h"
 #include "pricing/olderformat.h"
 #include "scriptedinteraction.h"
@@ -53,7 +54,7 @@ private:
     QByteArray read(const QString &path) const { return m_workspace->readFile(products() + path); }
     void sectionChange(const QString &product, const QString &band, int section, double change) const
     {
-        QSettings ini(products() + product + QStringLiteral("/Prices/setting.ini"), QSettings::IniFormat);
+        QSettings ini(products() + product + QStringLiteral("/Prices/setting.ini"), IniFiles::format());
         ini.setValue(QStringLiteral("band_%1/section_%2/change").arg(band).arg(section), change);
     }
     static OlderFormat::Result convert() { return OlderFormat::convert(Catalogue::current()); }
@@ -151,7 +152,7 @@ private slots:
         const QString copy = m_workspace->accountFolder() + QStringLiteral("Products - Copy/Roller/Prices/");
         m_workspace->writeFile(copy + QStringLiteral("A.csv"), ",1000\n1000,100\n");
         {
-            QSettings ini(copy + QStringLiteral("setting.ini"), QSettings::IniFormat);
+            QSettings ini(copy + QStringLiteral("setting.ini"), IniFiles::format());
             ini.setValue(QStringLiteral("band_A/section_1/change"), 10);
         }
         write(QStringLiteral("Roller/Prices/A.csv"), ",1000\n1000,POA\n");

@@ -2,6 +2,7 @@
 // extras tables (worked figures, rounding above the minimum, cells that are not prices), the
 // items offered per tab, trade and retail settings per group, and writing many files so that a
 // failure leaves the catalogue as it was.
+#include "app/inifiles.h"
 #include "catalogueworkspace.h"
 #include "testmain.h"
 
@@ -198,7 +199,7 @@ void TestPriceAdjustment::tradeAndRetailSettings()
         = applyPricingMode(m_workspace->products(), { { "Products/../account.ini"_s, "all_bands"_s } }, retail);
     QCOMPARE(failed.size(), 1);
     QVERIFY(
-        !QSettings(m_workspace->accountFolder() + "account.ini"_s, QSettings::IniFormat).contains("all_bands/trade"_s));
+        !QSettings(m_workspace->accountFolder() + "account.ini"_s, IniFiles::format()).contains("all_bands/trade"_s));
 }
 
 void TestPriceAdjustment::planLeavesUnreadableFiles()

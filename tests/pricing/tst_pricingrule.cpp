@@ -1,3 +1,4 @@
+#include "app/inifiles.h"
 #include "testmain.h"
 
 #include "pricing/pricingrule.h"
@@ -92,11 +93,11 @@ void TestPricingRule::vatRate()
 
     QTemporaryDir cfg;
     QCOMPARE(Pricing::loadVatRate(cfg.path()), 0.0); // no values.cfg: 0
-    QSettings(cfg.filePath(QStringLiteral("values.cfg")), QSettings::IniFormat)
+    QSettings(cfg.filePath(QStringLiteral("values.cfg")), IniFiles::format())
         .setValue(QStringLiteral("vr_d"), QStringLiteral("17.5"));
     QCOMPARE(Pricing::loadVatRate(cfg.path()), 17.5);
     QCOMPARE(Pricing::vatRate(), 17.5);
-    QSettings(cfg.filePath(QStringLiteral("values.cfg")), QSettings::IniFormat)
+    QSettings(cfg.filePath(QStringLiteral("values.cfg")), IniFiles::format())
         .setValue(QStringLiteral("vr_d"), QStringLiteral("twenty"));
     QCOMPARE(Pricing::readVatRate(cfg.path()), 0.0);
     Pricing::setVatRate(20);

@@ -1,5 +1,6 @@
 // The order-transfer controls and the "External Upload Details" dialog, driven as a user does.
 
+#include "app/inifiles.h"
 #include "catalogueworkspace.h"
 #include "scriptedinteraction.h"
 #include "testmain.h"
@@ -49,7 +50,7 @@ private slots:
 private:
     QString cfg() const { return m_workspace->cfgFolder(); }
     QString ediFile() const { return cfg() + QStringLiteral("edi.cfg"); }
-    QVariant ediValue(const QString &key) const { return QSettings(ediFile(), QSettings::IniFormat).value(key); }
+    QVariant ediValue(const QString &key) const { return QSettings(ediFile(), IniFiles::format()).value(key); }
 
     std::unique_ptr<CatalogueWorkspace> m_workspace;
     std::unique_ptr<ScriptedInteraction> m_script;
@@ -138,7 +139,7 @@ void TestEdiDialogs::detailsLoadedAndSaved()
     QTest::mouseClick(child<QPushButton>(&dialog, "ok_btn"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
-    const QSettings saved(ediFile(), QSettings::IniFormat);
+    const QSettings saved(ediFile(), IniFiles::format());
     QVERIFY(saved.value("ediEnabled"_s).toBool());
     QCOMPARE(saved.value("ediAccntCode"_s).toString(), "AC1"_s);
     QCOMPARE(saved.value("other/filter"_s).toString(), "a=b"_s);

@@ -1,6 +1,7 @@
 // Order-transfer settings: edi.cfg read and written, and the supplier code columns added to a
 // catalogue.
 
+#include "app/inifiles.h"
 #include "catalogueworkspace.h"
 #include "testmain.h"
 
@@ -141,7 +142,7 @@ void TestEdiSettings::unknownKeysAndBrokenPassword()
 
     QString error;
     QVERIFY(EdiSettings::write(cfg(), details, &error));
-    const QSettings ini(ediFile(), QSettings::IniFormat);
+    const QSettings ini(ediFile(), IniFiles::format());
     QCOMPARE(ini.value("supplierRegion"_s).toString(), "north"_s);
     QCOMPARE(ini.value("extra/mode"_s).toString(), "2"_s);
     QVERIFY(ini.value("ediEnabled"_s).toBool());

@@ -1,4 +1,5 @@
 // Drives the settings dialog, the first-usage dialog and the account dialog as a user does.
+#include "app/inifiles.h"
 #include "settings/dlgfirstusage.h"
 #include "settings/dlgmultiaccount.h"
 #include "settings/dlgsettings.h"
@@ -28,7 +29,7 @@ using WindowTest::typeIntoCell;
 namespace {
 QString iniValue(const QString &path, const QString &key)
 {
-    return QSettings(path, QSettings::IniFormat).value(key).toString();
+    return QSettings(path, IniFiles::format()).value(key).toString();
 }
 
 int rowOfKey(QTableWidget *table, const QString &key)
@@ -68,7 +69,7 @@ void addAccount(const TestWorkspace &ws, const QString &name, const QString &acc
     const QString folder = ws.rootFolder() + QLatin1Char('/') + name;
     write(folder + "/Cfg/values.cfg"_s, values);
     QDir().mkpath(folder + "/Products"_s);
-    QSettings ini(folder + "/account.ini"_s, QSettings::IniFormat);
+    QSettings ini(folder + "/account.ini"_s, IniFiles::format());
     ini.setValue("account"_s, account);
     ini.setValue("productFolder"_s, folder + "/Products/"_s);
 }
@@ -119,7 +120,7 @@ private slots:
     void firstUsageChecksAndWrites()
     {
         ScriptedInteraction ui;
-        QSettings(ws->accountFolder() + "account.ini"_s, QSettings::IniFormat).remove("account"_s);
+        QSettings(ws->accountFolder() + "account.ini"_s, IniFiles::format()).remove("account"_s);
         Utils::Workspace::setAccount(QString());
         write(ws->cfgFolder() + "quote.m"_s, "<p>Ro Rovevi Div</p><p>ro rovevi div</p>");
         DlgFirstUsage dialog;
@@ -357,7 +358,7 @@ private slots:
         addAccount(*ws, "Second"_s, "second@example.com"_s, "[General]\nvr_d=5\n");
         addAccount(*ws, "Third"_s, "third@example.com"_s, "[General]\n"_s.toUtf8());
         // Third uses the product data of Second.
-        QSettings(ws->rootFolder() + "/Third/account.ini"_s, QSettings::IniFormat)
+        QSettings(ws->rootFolder() + "/Third/account.ini"_s, IniFiles::format())
             .setValue("productFolder"_s, ws->rootFolder() + "/Second/Products/"_s);
         dialog->tabs()->setCurrentIndex(0);
         dialog->tabs()->setCurrentIndex(DlgSettings::MultipleAccountsTab);

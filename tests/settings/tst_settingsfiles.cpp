@@ -1,3 +1,4 @@
+#include "app/inifiles.h"
 #include "settings/settingsfiles.h"
 
 #include "app/workspace.h"
@@ -27,7 +28,7 @@ QByteArray read(const QString &path)
 
 QString iniValue(const QString &path, const QString &key)
 {
-    return QSettings(path, QSettings::IniFormat).value(key).toString();
+    return QSettings(path, IniFiles::format()).value(key).toString();
 }
 } // namespace
 
@@ -235,7 +236,7 @@ private slots:
         for (const QString &cfg : { defaultCfg, second }) {
             // New keys are added, values the user set stay, "-key" removes the key.
             QCOMPARE(iniValue(cfg + "/values.cfg"_s, "new_i"_s), "5"_s);
-            QVERIFY(!QSettings(cfg + "/values.cfg"_s, QSettings::IniFormat).contains("old_s"_s));
+            QVERIFY(!QSettings(cfg + "/values.cfg"_s, IniFiles::format()).contains("old_s"_s));
             // Descriptions are replaced.
             QCOMPARE(iniValue(cfg + "/valuesDesc.ini"_s, "leadtime_i"_s), "Days to fitting"_s);
             QVERIFY(!QFileInfo::exists(cfg + "/values.cfg.u"_s));
@@ -272,7 +273,7 @@ private slots:
         QCOMPARE(result.unwritableFolder, locked);
         // Nothing merged anywhere; the update stays for the next start.
         QVERIFY(QFileInfo::exists(defaultCfg + "/values.cfg.u"_s));
-        QVERIFY(!QSettings(defaultCfg + "/values.cfg"_s, QSettings::IniFormat).contains("b_i"_s));
+        QVERIFY(!QSettings(defaultCfg + "/values.cfg"_s, IniFiles::format()).contains("b_i"_s));
     }
 
     void accountValues()

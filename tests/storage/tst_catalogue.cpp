@@ -1,3 +1,4 @@
+#include "app/inifiles.h"
 #include "testmain.h"
 
 #include "app/workspace.h"
@@ -27,13 +28,13 @@ private:
     QByteArray read(const QString &pathInProducts) const { return m_workspace->readFile(products() + pathInProducts); }
     void writeIni(const QString &pathInProducts, const QVariantMap &values) const
     {
-        QSettings ini(products() + pathInProducts, QSettings::IniFormat);
+        QSettings ini(products() + pathInProducts, IniFiles::format());
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             ini.setValue(it.key(), it.value());
     }
     QVariant iniValue(const QString &pathInProducts, const QString &key) const
     {
-        return QSettings(products() + pathInProducts, QSettings::IniFormat).value(key);
+        return QSettings(products() + pathInProducts, IniFiles::format()).value(key);
     }
 
 private slots:
@@ -243,7 +244,7 @@ void TestCatalogue::exclusionFlags()
     settings.setExcludeProduct(false);
     settings.setRangeSetExcluded(QStringLiteral("Blackout"), false);
     QVERIFY(settings.sync());
-    const QSettings ini(products() + path, QSettings::IniFormat);
+    const QSettings ini(products() + path, IniFiles::format());
     QVERIFY(!ini.contains(QStringLiteral("excludeProduct")));
     QVERIFY(!ini.contains(QStringLiteral("exc_Blackout")));
     QVERIFY(ini.value(QStringLiteral("excludePriceBands")).toBool());
@@ -292,7 +293,7 @@ void TestCatalogue::optionsAndHeadings()
     QCOMPARE(CatalogueOptions::roundBands(), true);
 
     QCOMPARE(CatalogueOptions::ediEnabled(Utils::Workspace::cfgFolder()), false);
-    QSettings(Utils::Workspace::cfgFolder() + QStringLiteral("edi.cfg"), QSettings::IniFormat)
+    QSettings(Utils::Workspace::cfgFolder() + QStringLiteral("edi.cfg"), IniFiles::format())
         .setValue(QStringLiteral("ediEnabled"), true);
     QCOMPARE(CatalogueOptions::ediEnabled(Utils::Workspace::cfgFolder()), true);
 
@@ -324,12 +325,11 @@ void TestCatalogue::includeAll()
     Catalogue::current().includeAll();
 
     for (const QString &product : { QStringLiteral("Roller"), QStringLiteral("Shutter Extras") }) {
-        const QSettings prices(products() + product + QStringLiteral("/Prices/setting.ini"), QSettings::IniFormat);
+        const QSettings prices(products() + product + QStringLiteral("/Prices/setting.ini"), IniFiles::format());
         QVERIFY2(!prices.contains(QStringLiteral("excludeProduct")), qPrintable(product));
         QVERIFY(!prices.contains(QStringLiteral("excludePriceBands")));
         QVERIFY(prices.value(QStringLiteral("exc_Blackout")).toBool()); // range-set flags stay
-        const QSettings extras(
-            products() + product + QStringLiteral("/Extras/Prices/setting.ini"), QSettings::IniFormat);
+        const QSettings extras(products() + product + QStringLiteral("/Extras/Prices/setting.ini"), IniFiles::format());
         QVERIFY(!extras.contains(QStringLiteral("exc_Motors")));
         QVERIFY(extras.contains(QStringLiteral("exc_Gone"))); // no such group file
     }
@@ -364,7 +364,7 @@ void TestCatalogue::v3Scan()
 
     // The user's choice to keep prices out of uploads survives; a stored false is tidied away.
     QCOMPARE(iniValue(QStringLiteral("Roller/Prices/setting.ini"), QStringLiteral("excludePriceBands")).toBool(), true);
-    QVERIFY(!QSettings(products() + QStringLiteral("Vertical/Prices/setting.ini"), QSettings::IniFormat)
+    QVERIFY(!QSettings(products() + QStringLiteral("Vertical/Prices/setting.ini"), IniFiles::format())
                  .contains(QStringLiteral("excludePriceBands")));
 
     // Nothing to convert: mask 0.
@@ -374,7 +374,7 @@ void TestCatalogue::v3Scan()
     const QString copy = m_workspace->accountFolder() + QStringLiteral("Products - Copy/Roller/Prices/");
     m_workspace->writeFile(copy + QStringLiteral("Up.csv"), ",1000\n1000,100\n");
     {
-        QSettings ini(copy + QStringLiteral("setting.ini"), QSettings::IniFormat);
+        QSettings ini(copy + QStringLiteral("setting.ini"), IniFiles::format());
         ini.setValue(QStringLiteral("band_Up/section_1/change"), 10);
     }
     band(QStringLiteral("Roller"), QStringLiteral("Zero"), 0, 0, 0);
@@ -420,7 +420,7 @@ void TestCatalogue::olderDataConversion()
     QCOMPARE(read(QStringLiteral("Roller/Prices/B.csv")), QByteArray(",1000\r\n1000,1.5\r\n2000,abc\r\n"));
     QCOMPARE(read(QStringLiteral("Plain/Prices/P.csv")), QByteArray(",1000\n1000,1.234\n"));
 
-    const QSettings ini(products() + QStringLiteral("Roller/Prices/setting.ini"), QSettings::IniFormat);
+    const QSettings ini(products() + QStringLiteral("Roller/Prices/setting.ini"), IniFiles::format());
     QVERIFY(!ini.contains(QStringLiteral("band_A/section_1/change")));
     QVERIFY(!ini.contains(QStringLiteral("band_A/section_3/change")));
     QCOMPARE(ini.value(QStringLiteral("band_A/change")).toString(), QStringLiteral("7.00"));
@@ -461,7 +461,7 @@ void TestCatalogue::olderDataConversionWriteFailure()
     QVERIFY(OlderFormat::failureReport(result).contains(QStringLiteral("Roller: ")));
     // A product is converted whole or not at all: the band written before the failure is put
     // back and every band keeps its changes for the next attempt.
-    const QSettings ini(products() + QStringLiteral("Roller/Prices/setting.ini"), QSettings::IniFormat);
+    const QSettings ini(products() + QStringLiteral("Roller/Prices/setting.ini"), IniFiles::format());
     QCOMPARE(ini.value(QStringLiteral("band_Stuck/section_1/change")).toInt(), 10);
     QCOMPARE(ini.value(QStringLiteral("band_Ok/section_1/change")).toInt(), 10);
     QCOMPARE(read(QStringLiteral("Roller/Prices/Ok.csv")), QByteArray(",1000\n1000,100\n"));

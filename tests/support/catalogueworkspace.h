@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/inifiles.h"
 #include "testworkspace.h"
 
 #include <QFileInfo>
@@ -22,6 +23,6 @@ public:
     bool exists(const QString &path) const { return QFileInfo::exists(productFolder() + path); }
     QVariant ini(const QString &path, const QString &key) const
     {
-        return QSettings(productFolder() + path, QSettings::IniFormat).value(key);
+        return QSettings(productFolder() + path, IniFiles::format()).value(key);
     }
 };

@@ -1,4 +1,5 @@
 #include "testworkspace.h"
+#include "app/inifiles.h"
 
 #include "app/utils.h"
 #include "app/workspace.h"
@@ -46,7 +47,7 @@ void TestWorkspace::setUp()
     if (m_options.createAccount) {
         QDir().mkpath(cfgFolder());
         QDir().mkpath(productFolder());
-        QSettings account(accountFolder() + QStringLiteral("account.ini"), QSettings::IniFormat);
+        QSettings account(accountFolder() + QStringLiteral("account.ini"), IniFiles::format());
         account.setValue(QStringLiteral("account"), m_options.account);
         account.sync();
         if (m_options.defaultCfg

@@ -1,3 +1,5 @@
+#include "app/inifiles.h"
+#include "app/textencodings.h"
 #include "pricing/pricingrule.h"
 #include "storage/cataloguesettings.h"
 #include "tables/pricetablemodel.h"
@@ -8,7 +10,6 @@
 #include <QAbstractItemModelTester>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTextCodec>
 
 #include <memory>
 
@@ -346,10 +347,9 @@ private slots:
         QTest::newRow("short and long rows")
             << QByteArray(",1000,1200\n900,1\n1000,1,2,3\n") << true << texts({ "900:1|0", "1000:1|2" }) << false;
         QTest::newRow("heading row only") << QByteArray(",1000,1200") << true << QStringList() << false;
-        QTextCodec *utf16 = QTextCodec::codecForName("UTF-16LE");
-        QTest::newRow("UTF-16 byte-order mark")
-            << (QByteArray("\xFF\xFE") + utf16->fromUnicode(QStringLiteral(",1000\r\n900,7\r\n"))) << true
-            << texts({ "900:7" }) << false;
+        QTest::newRow("UTF-16 byte-order mark") << (QByteArray("\xFF\xFE")
+            + TextEncodings::encode(QStringLiteral(",1000\r\n900,7\r\n"), QByteArrayLiteral("UTF-16LE")))
+                                                << true << texts({ "900:7" }) << false;
     }
 
     void loadFile()
@@ -446,7 +446,7 @@ private slots:
 
         // Written by another program: seen without reloading anything.
         {
-            QSettings ini(settingsFile(), QSettings::IniFormat);
+            QSettings ini(settingsFile(), IniFiles::format());
             ini.setValue(QStringLiteral("section_1/maxWidth"), 1500);
         }
         QCOMPARE(model->data(model->index(0, 0)).toDouble(), 150.0);

@@ -1,3 +1,4 @@
+#include "app/inifiles.h"
 #include "app/interaction.h"
 #include "pricing/dlgaddpricetable.h"
 #include "pricing/dlgsections.h"
@@ -155,7 +156,7 @@ private slots:
         QVERIFY(ui.messages().isEmpty());
         QCOMPARE(name + QStringLiteral(".csv"), fileName);
         QCOMPARE(m_workspace->readFile(pricesFolder() + fileName), content);
-        QSettings settings(settingsFile(), QSettings::IniFormat);
+        QSettings settings(settingsFile(), IniFiles::format());
         QCOMPARE(settings.value(QStringLiteral("all_bands/trade")).toBool(), trade);
         QCOMPARE(settings.contains(QStringLiteral("sqm")), input.squareMetre);
         QCOMPARE(settings.value(QStringLiteral("sqm")).toBool(), input.squareMetre);
@@ -269,7 +270,7 @@ private slots:
         AddTable grid;
         grid.name = QStringLiteral("Band B");
         QCOMPARE(runAddTable(grid, ui), int(QDialog::Accepted));
-        QSettings settings(settingsFile(), QSettings::IniFormat);
+        QSettings settings(settingsFile(), IniFiles::format());
         QVERIFY(!settings.contains(QStringLiteral("all_bands/trade")));
         QVERIFY(!settings.contains(QStringLiteral("sqm")));
         QVERIFY(QFileInfo::exists(pricesFolder() + QStringLiteral("Band B.csv")));
@@ -322,7 +323,7 @@ private slots:
         });
         DlgSections dialog(kProduct);
         QCOMPARE(Interaction::exec(&dialog), int(QDialog::Accepted));
-        QSettings settings(settingsFile(), QSettings::IniFormat);
+        QSettings settings(settingsFile(), IniFiles::format());
         QCOMPARE(settings.value(QStringLiteral("section_1/maxWidth")).toString(), QStringLiteral("1500"));
         QCOMPARE(settings.value(QStringLiteral("section_2/maxDrop")).toString(), QStringLiteral("2400"));
         // The grid shown now prices the cell in section 2, without being reloaded.
@@ -338,7 +339,7 @@ private slots:
         DlgSections again(kProduct);
         QCOMPARE(again.findChild<QTableWidget *>()->item(0, 0)->text(), QStringLiteral("1500"));
         QCOMPARE(Interaction::exec(&again), int(QDialog::Rejected));
-        QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("section_1/maxWidth")).toString(),
+        QCOMPARE(QSettings(settingsFile(), IniFiles::format()).value(QStringLiteral("section_1/maxWidth")).toString(),
             QStringLiteral("1500"));
         QVERIFY(ui.messages().isEmpty());
     }

@@ -1,6 +1,7 @@
 // The version check and the about box of the real main window, against a local HTTP server
 // serving the version file: which versions are offered, with which text, when the download page
 // is opened, the check at start-up and after the about box.
+#include "app/inifiles.h"
 #include "localhttpserver.h"
 #include "scriptedinteraction.h"
 #include "testmain.h"
@@ -146,7 +147,7 @@ void TestUpdateWindow::checkAtStartOnlyWithAnAccount()
         QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(), 1, 5000);
     }
     // An account folder without an account identity: no check in that run.
-    QSettings(m_workspace->accountFolder() + "account.ini"_s, QSettings::IniFormat).setValue("account"_s, QString());
+    QSettings(m_workspace->accountFolder() + "account.ini"_s, IniFiles::format()).setValue("account"_s, QString());
     Utils::Workspace::openWorkspace();
     ScriptedInteraction ui;
     MainWindow window;
