@@ -33,6 +33,8 @@ run_tests() {
 
 stage "Formatting"
 "$REPO/scripts/format.sh" --check
+stage "Only what both Qt versions have"
+"$REPO/scripts/check-qt-api.sh"
 
 stage "Build ($BUILD_DIR)"
 build

@@ -4,6 +4,7 @@
 // that both builds use. Everything else is written in what both versions share; the text
 // encodings Qt 6 dropped from its core are in app/textencodings.h.
 
+#include <QCoreApplication>
 #include <QTextStream>
 #include <QtGlobal>
 
@@ -16,6 +17,15 @@ inline void setUtf8(QTextStream &stream)
     stream.setCodec("UTF-8");
 #else
     stream.setEncoding(QStringConverter::Utf8);
+#endif
+}
+
+// Scales the window with the screen's DPI. Qt 6 always does; Qt 5 does when asked, before the
+// application object is made.
+inline void enableHighDpiScaling()
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 #endif
 }
 

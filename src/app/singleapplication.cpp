@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -68,9 +69,15 @@ QString SingleApplication::blockServerName(Options options, const QString &user)
         hash.addData(QCoreApplication::applicationFilePath().toLower().toUtf8());
     if (options & User)
         hash.addData(user.toUtf8());
-    QString name = QString::fromLatin1(hash.result().toBase64());
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return name;
+    // The primary's local socket lives in the temporary folder, so the block belongs to that
+    // folder too: an instance that finds the block always finds the socket beside it, and runs
+    // with temporary folders of their own (sessions, parallel test runs) keep apart whichever
+    // shared memory the system gives.
+    hash.addData(QDir::tempPath().toUtf8());
+    // 128 bits in 22 characters: the socket's whole path must fit the system's limit of about
+    // 107 bytes, also in a deep temporary folder.
+    return QString::fromLatin1(
+        hash.result().left(16).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QByteArray SingleApplication::checksumText(const QByteArray &data)
@@ -163,7 +170,11 @@ void SingleApplication::startPrimary(bool resetCount)
     QLocalServer::removeServer(m_blockServerName);
     m_server = new QLocalServer();
     m_server->setSocketOptions((m_options & User) ? QLocalServer::UserAccessOption : QLocalServer::WorldAccessOption);
-    m_server->listen(m_blockServerName);
+    if (!m_server->listen(m_blockServerName)) {
+        // Later starts cannot hand their file to this window; it still runs.
+        qWarning().noquote() << "Single instance: cannot listen as" << m_blockServerName << "in" << QDir::tempPath()
+                             << "-" << m_server->errorString();
+    }
     connect(m_server, &QLocalServer::newConnection, this, &SingleApplication::onNewConnection);
 
     // Called with the block locked when it was attached, unlocked when it was just created.

@@ -2,6 +2,7 @@
 
 #include "app/appinfo.h"
 #include "app/logrotate.h"
+#include "app/qtcompat.h"
 #include "app/recordinginteraction.h"
 #include "app/singleapplication.h"
 #include "app/widgetinteraction.h"
@@ -18,7 +19,7 @@
 
 int runApplication(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QtCompat::enableHighDpiScaling();
     // The template preview's embedded browser shares the application's OpenGL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

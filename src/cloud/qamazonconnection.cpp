@@ -275,6 +275,11 @@ QNetworkRequest QAmazonConnection::createRequest(const CloudParameters &paramete
 
     QNetworkRequest request;
     request.setAttribute(BucketAttribute, bucket);
+    // The same requests with every Qt version: HTTP/1.1, and a redirect is an answer to report,
+    // never followed with the signed request (Qt 6 would otherwise allow HTTP/2 and follow
+    // redirects on its own).
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Headers that are sent, with the names that a version 4 signature covers.
     SignatureV4::Pairs signedHeaders;
     QList<QPair<QString, QString>> listing;

@@ -1,12 +1,15 @@
 #include "app/singleapplication.h"
 #include "testmain.h"
 
+#include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 
 class TestSingleApplication : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir m_otherTemp;
 
 private slots:
     void checksumText_data()
@@ -51,6 +54,12 @@ private slots:
         qunsetenv("USERNAME");
         QCOMPARE(SingleApplication::userName(), user);
         qputenv("USER", saved);
+        // The block belongs to the temporary folder that holds the primary's socket.
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_otherTemp.path()));
+        QVERIFY(SingleApplication::blockServerName(options, QStringLiteral("alice")) != alice);
+        qputenv("TMPDIR", savedTemp);
+        QCOMPARE(SingleApplication::blockServerName(options, QStringLiteral("alice")), alice);
         // Without User mode the user does not matter.
         QCOMPARE(SingleApplication::blockServerName(SingleApplication::ExcludeAppPath),
             SingleApplication::blockServerName(SingleApplication::ExcludeAppPath));

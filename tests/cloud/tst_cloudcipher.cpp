@@ -141,7 +141,7 @@ void TestCloudCipher::roundTrip_data()
     for (int compression = 0; compression < 3; ++compression) {
         for (int protection = 0; protection < 3; ++protection) {
             for (const QByteArray &plain : { QByteArray("x"), QByteArray("\0\1\2\xff", 4), longText() }) {
-                QTest::addRow("c%d p%d n%d", compression, protection, plain.size())
+                QTest::addRow("c%d p%d n%d", compression, protection, int(plain.size()))
                     << compression << protection << plain;
             }
         }
@@ -188,7 +188,7 @@ void TestCloudCipher::damagedCipherText()
     QVERIFY(cipher.decrypt(wrongVersion).isEmpty());
     QCOMPARE(cipher.lastError(), DataCipher::ErrorUnknownVersion);
 
-    for (int position : { 2, 3, 10, text.size() / 2, text.size() - 1 }) {
+    for (const int position : { 2, 3, 10, int(text.size() / 2), int(text.size() - 1) }) {
         QByteArray changed = text;
         changed[position] = char(changed.at(position) ^ 0x10);
         QVERIFY(cipher.decrypt(changed).isEmpty());
