@@ -28,21 +28,47 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QUndoGroup>
 #include <QUndoStack>
 #include <QUrl>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace {
 const QString supportEmail = QStringLiteral("support@varnex.co.uk");
 const QString supportPortal = QStringLiteral("https://support.varnex.co.uk");
 const QString webSite = QStringLiteral("https://www.varnex.co.uk");
+
+// Makes the box wide enough for its longest name. Qt would measure every name for that, which
+// takes milliseconds on a catalogue of thousands of products; only the names longest in
+// characters are measured (the widest name is among them unless names differ wildly in their
+// letters), and the box makes room for that width.
+void fitToLongestNames(QComboBox *box, const QStringList &names)
+{
+    constexpr int measured = 64;
+    std::vector<int> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const auto longest = order.begin() + std::min<qsizetype>(measured, qsizetype(order.size()));
+    std::partial_sort(order.begin(), longest, order.end(),
+        [&names](int a, int b) { return names.at(a).size() > names.at(b).size(); });
+    const QFontMetrics metrics(box->font());
+    int widest = 0;
+    for (auto it = order.begin(); it != longest; ++it)
+        widest = std::max(widest, metrics.horizontalAdvance(names.at(*it)));
+    const int characterWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('X')));
+    box->setMinimumContentsLength((widest + characterWidth - 1) / characterWidth);
+}
 
 bool accountFlag(const char *key)
 {
@@ -62,7 +88,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_undoStack = new QUndoStack(this);
     if (!Utils::Workspace::account().isEmpty())
-        checkForV2Data();
+        startOlderFormatCheck();
 
     m_autoSaveTimer = new QTimer(this);
     m_autoSaveTimer->setObjectName(QStringLiteral("autoSaveTimer"));
@@ -119,6 +145,7 @@ MainWindow::~MainWindow()
     // The panels and the stack go with the window's children; what they signal on the way out
     // must not reach a window that is half gone.
     m_undoStack->disconnect(this);
+    stopOlderFormatCheck();
     Utils::Window::saveMainWindowGeometry(this);
 }
 
@@ -216,8 +243,54 @@ void MainWindow::sizeColumns()
 
 void MainWindow::checkForV2Data()
 {
+    // A start's scan still running would only find what this one finds.
+    stopOlderFormatCheck();
+    convertOlderFormat(Catalogue::scanV3Settings(Catalogue::current().productFolder()));
+}
+
+void MainWindow::startOlderFormatCheck()
+{
+    const QString folder = Catalogue::current().productFolder();
+    auto scan = std::make_shared<Catalogue::V3Scan>();
+    QThread *thread = QThread::create([folder, scan] {
+        *scan = Catalogue::findOlderFormat(folder, [] { return QThread::currentThread()->isInterruptionRequested(); });
+    });
+    thread->setObjectName(QStringLiteral("olderFormatScan"));
+    m_olderFormatScan = thread;
+    connect(thread, &QThread::finished, this, [this, thread, scan] {
+        if (m_olderFormatScan != thread)
+            return; // stopped: the thread is deleted there
+        m_olderFormatScan = nullptr;
+        thread->deleteLater();
+        Catalogue::tidyAfterScan(*scan);
+        if (scan->mask > 0) {
+            // The window may already show a product the conversion rewrites: what was changed
+            // there is written first, and the product is read again afterwards.
+            if (dirty() != None)
+                saveAll();
+            convertOlderFormat(*scan);
+            reload();
+        }
+        emit olderFormatChecked();
+    });
+    thread->start();
+}
+
+void MainWindow::stopOlderFormatCheck()
+{
+    if (!m_olderFormatScan)
+        return;
+    QThread *thread = m_olderFormatScan;
+    m_olderFormatScan = nullptr;
+    thread->disconnect(this);
+    thread->requestInterruption();
+    thread->wait();
+    delete thread;
+}
+
+void MainWindow::convertOlderFormat(const Catalogue::V3Scan &scan)
+{
     const Catalogue catalogue = Catalogue::current();
-    const Catalogue::V3Scan scan = Catalogue::scanV3Settings(catalogue.productFolder());
     if (scan.mask <= 0)
         return;
     // The conversion lets events run under its progress box; a second check meanwhile (after an
@@ -328,8 +401,10 @@ void MainWindow::reload()
 void MainWindow::fillProducts()
 {
     const QSignalBlocker blocker(ui->cbProducts);
+    const QStringList products = Catalogue::current().products();
     ui->cbProducts->clear();
-    ui->cbProducts->addItems(Catalogue::current().products());
+    ui->cbProducts->addItems(products);
+    fitToLongestNames(ui->cbProducts, products);
 }
 
 // --- Saving ---

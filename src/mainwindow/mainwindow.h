@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/catalogue.h"
 #include "storage/catalogueeditor.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 class DlgCatalogueEditor;
 class DlgImportData;
 class QProgressDialog;
+class QThread;
 class EdiSettingsWidget;
 class DlgCatalogueHealth;
 struct HealthFinding;
@@ -51,6 +53,8 @@ public:
     void updateWindowTitle();
     // Converts catalogue data of the older layout, when the account holds any.
     void checkForV2Data();
+    // Whether the check of older data that a start runs in the background is still looking.
+    bool olderFormatCheckRunning() const { return m_olderFormatScan != nullptr; }
 
     // Order transfer (mainwindow_edi.cpp): the window's tables are written before the settings'
     // code-column update rewrites them, and read again with new headings afterwards.
@@ -146,6 +150,8 @@ signals:
     // Emitted at each point where an upload looks at its progress box's Cancel, just before it
     // looks.
     void uploadCheckpoint(QProgressDialog *progress);
+    // The start's check of older data has finished (and converted what it found).
+    void olderFormatChecked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -155,6 +161,12 @@ protected:
 
 private:
     struct Form;
+
+    // The start's check of older data: the scan reads every product's price settings, so it runs
+    // on a worker thread while the window opens; what it finds is converted here afterwards.
+    void startOlderFormatCheck();
+    void stopOlderFormatCheck();
+    void convertOlderFormat(const Catalogue::V3Scan &scan);
 
     // Builds the product row, the tabs and their panels (mainwindow_form.cpp).
     void setupForm();
@@ -208,6 +220,7 @@ private:
 
     const std::unique_ptr<Form> ui;
     QUndoStack *m_undoStack;
+    QThread *m_olderFormatScan = nullptr;
     QUndoGroup *m_undoGroup = nullptr;
     QTimer *m_autoSaveTimer;
     QTimer *m_cloudChangeTimer;

@@ -36,7 +36,8 @@ void MainWindow::setupForm()
     auto *productLabel = new QLabel(tr("Product:"), central);
     ui->cbProducts = named(new QComboBox(central), "cbProducts");
     ui->cbProducts->setMinimumWidth(260);
-    ui->cbProducts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // As wide as the longest product name, measured once per product list (MainWindow::fillProducts).
+    ui->cbProducts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     productLabel->setBuddy(ui->cbProducts);
     ui->addProduct = button(central, "addProduct", tr("Add Product"));
     ui->removeProduct = button(central, "removeProduct", tr("Remove Product"));

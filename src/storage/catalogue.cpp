@@ -13,30 +13,56 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
+// A name with every character case-folded on its own (as a case-insensitive comparison does).
+QString foldedName(const QString &name)
+{
+    QString folded;
+    folded.reserve(name.size());
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            const uint folding = QChar::toCaseFolded(QChar::surrogateToUcs4(c, name.at(i + 1)));
+            folded += QChar(QChar::highSurrogate(folding));
+            folded += QChar(QChar::lowSurrogate(folding));
+            ++i;
+        } else {
+            folded += c.toCaseFolded();
+        }
+    }
+    return folded;
+}
+
+// Names in order ignoring case; names that differ only in case in their plain order. Each name is
+// folded once, so that listing a catalogue of thousands of products stays quick.
 void sortNames(QStringList &names)
 {
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int order = a.compare(b, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a < b;
-    });
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (const QString &name : qAsConst(names))
+        keyed.emplace_back(foldedName(name), name);
+    std::sort(keyed.begin(), keyed.end());
+    for (int i = 0; i < names.size(); ++i)
+        names[i] = keyed[size_t(i)].second;
 }
 
 // Whether a price settings file may hold an older per-section change or the "excludePriceBands"
-// flag; a file that cannot be read counts as one that may.
+// flag; a missing file holds neither, a file that cannot be read counts as one that may.
 bool mayHoldSectionsOrExclusion(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return true;
+        return QFileInfo::exists(path);
     const QByteArray text = file.readAll().toLower();
     return text.contains("section_") || text.contains("excludepricebands");
 }
 
 QStringList subFolders(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     sortNames(names);
     return names;
 }
@@ -146,7 +172,8 @@ QStringList Catalogue::tableNames(const QString &folder)
     filters |= QDir::CaseSensitive;
 #endif
     QStringList names;
-    const QFileInfoList files = QDir(folder).entryInfoList(QStringList(QStringLiteral("*.csv")), filters);
+    const QFileInfoList files
+        = QDir(folder).entryInfoList(QStringList(QStringLiteral("*.csv")), filters, QDir::Unsorted);
     names.reserve(files.size());
     for (const QFileInfo &file : files)
         names.append(file.completeBaseName());
@@ -260,7 +287,7 @@ void Catalogue::includeAll() const
     }
 }
 
-Catalogue::V3Scan Catalogue::scanV3Settings(const QString &productFolder)
+Catalogue::V3Scan Catalogue::findOlderFormat(const QString &productFolder, const std::function<bool()> &stop)
 {
     // Exactly the products the conversion works on: the product folders of the account's
     // products folder. Copies of the catalogue elsewhere in the account folder (a backup such as
@@ -269,20 +296,22 @@ Catalogue::V3Scan Catalogue::scanV3Settings(const QString &productFolder)
     const Catalogue catalogue(productFolder);
     const QStringList productNames = catalogue.products();
     for (const QString &product : productNames) {
+        if (stop && stop()) {
+            scan.stopped = true;
+            break;
+        }
         const QString file = catalogue.priceSettingsFile(product);
-        if (!QFileInfo::exists(file))
-            continue;
-        const QString pricesFolder = catalogue.pricesFolder(product);
         // Most settings files hold neither section changes nor the exclusion flag tidied below:
-        // they are passed over unparsed, so that a start does not grow with the catalogue.
+        // they are passed over unparsed.
         if (!mayHoldSectionsOrExclusion(file))
             continue;
-        PriceSettings settings(file);
+        const QString pricesFolder = catalogue.pricesFolder(product);
+        const PriceSettings settings(file);
         const QStringList bandNames = settings.bandGroups();
         for (const QString &band : bandNames) {
             const QString bandPath = tableFile(pricesFolder, band);
             if (!QFileInfo::exists(bandPath)) {
-                qDebug().noquote() << "Removing price band in settings for missing price file" << bandPath;
+                scan.notes.append(QStringLiteral("Removing price band in settings for missing price file ") + bandPath);
                 continue;
             }
             if (!settings.hasOlderSectionChanges(band))
@@ -295,11 +324,30 @@ Catalogue::V3Scan Catalogue::scanV3Settings(const QString &productFolder)
 
         // "excludePriceBands" is the user's lasting choice that keeps the product's prices out of
         // uploads: it stays. Only a stored false, which means the same as no key, is tidied away.
-        const QString excludeKey = QStringLiteral("excludePriceBands");
-        if (settings.settings().contains(excludeKey) && !settings.excludePriceBands())
-            settings.setExcludePriceBands(false);
-        settings.sync();
+        if (settings.storesExcludePriceBandsOff())
+            scan.exclusionsToTidy.append(file);
     }
     scan.mask = scan.tables.isEmpty() ? 0 : 2;
+    return scan;
+}
+
+void Catalogue::tidyAfterScan(const V3Scan &scan)
+{
+    for (const QString &note : scan.notes)
+        qDebug().noquote() << note;
+    for (const QString &file : scan.exclusionsToTidy) {
+        PriceSettings settings(file);
+        // Read again: the file may have changed since the scan.
+        if (settings.storesExcludePriceBandsOff()) {
+            settings.setExcludePriceBands(false);
+            settings.sync();
+        }
+    }
+}
+
+Catalogue::V3Scan Catalogue::scanV3Settings(const QString &productFolder)
+{
+    const V3Scan scan = findOlderFormat(productFolder);
+    tidyAfterScan(scan);
     return scan;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Catalogue: the folder tree of an account's products and the only place that knows it. Every
 // product, price band, range set, extras group and extras price table is named by its folder or
 // file name inside the product folder:
@@ -87,7 +89,17 @@ public:
     {
         int mask = 0;
         QStringList tables; // "<product>, Band <band>"
+        QStringList exclusionsToTidy; // price settings files that store "excludePriceBands" as false
+        QStringList notes; // lines for the log
+        bool stopped = false; // stop() ended the scan early: the result is incomplete
     };
+    // Only reads files and logs nothing, so it may run on a worker thread while the window works
+    // on the same catalogue; stop, when given, is asked before each product.
+    static V3Scan findOlderFormat(const QString &productFolder, const std::function<bool()> &stop = {});
+    // What a scan leaves to do on the main thread: logs its notes and removes the stored false
+    // exclusions (a false means the same as no key).
+    static void tidyAfterScan(const V3Scan &scan);
+    // Both: finds and tidies.
     static V3Scan scanV3Settings(const QString &productFolder);
 
 private:

@@ -363,6 +363,11 @@ void PriceSettings::setExcludePriceBands(bool on)
     setFlag(QStringLiteral("excludePriceBands"), on);
 }
 
+bool PriceSettings::storesExcludePriceBandsOff() const
+{
+    return m_settings->contains(QStringLiteral("excludePriceBands")) && !excludePriceBands();
+}
+
 bool PriceSettings::rangeSetExcluded(const QString &rangeSet) const
 {
     return boolValue(QStringLiteral("exc_") + rangeSet, false);

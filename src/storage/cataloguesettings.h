@@ -128,6 +128,8 @@ public:
     void setExcludeProduct(bool on);
     bool excludePriceBands() const;
     void setExcludePriceBands(bool on);
+    // Whether the file stores "excludePriceBands" as false (which means the same as no key).
+    bool storesExcludePriceBandsOff() const;
     bool rangeSetExcluded(const QString &rangeSet) const;
     void setRangeSetExcluded(const QString &rangeSet, bool on);
     // Moves a range set's exclusion flag to its new name.

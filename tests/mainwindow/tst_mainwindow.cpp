@@ -94,6 +94,20 @@ private slots:
         QCOMPARE(child<QComboBox>(&window, "cbProducts")->count(), 1);
     }
 
+    // The product box is wide enough for its longest name, also among many products.
+    void productBoxFitsTheLongestName()
+    {
+        for (int product = 0; product < 150; ++product)
+            makeProduct(QStringLiteral("Blind %1").arg(product, 3, 10, QLatin1Char('0')));
+        const QString longest = QStringLiteral("Made-to-measure vertical blinds, wand control, extra wide");
+        makeProduct(longest);
+        ScriptedInteraction ui;
+        const auto window = WindowTest::openWindow<MainWindow>();
+        auto *box = child<QComboBox>(window.get(), "cbProducts");
+        QCOMPARE(box->count(), 151);
+        QVERIFY(box->width() >= box->fontMetrics().horizontalAdvance(longest));
+    }
+
     void typedRetailPriceStoresBasePriceAtOnce()
     {
         makeProduct(QStringLiteral("Roller"));

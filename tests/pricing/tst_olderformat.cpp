@@ -8,10 +8,13 @@
 #include "storage/cataloguesettings.h"
 #include "testmain.h"
 #include "testworkspace.h"
+#include "windowtest.h"
 
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -35,6 +38,23 @@ void unblockFile(const QString &file)
 {
     QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), file });
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A start looks for older data in the background; this waits until it has finished (and
+// converted what it found).
+bool finishStartCheck(MainWindow &window)
+{
+    if (!window.olderFormatCheckRunning())
+        return true;
+    QSignalSpy checked(&window, &MainWindow::olderFormatChecked);
+    return checked.wait(30000);
+}
+
+// The text of a cell of the shown price table.
+QString shownPrice(const MainWindow &window, int row, int column)
+{
+    const QAbstractItemModel *model = WindowTest::child<QTableView>(&window, "priceTableView")->model();
+    return model->index(row, column).data().toString();
 }
 } // namespace
 
@@ -119,14 +139,18 @@ private slots:
             bool progressShown = false;
             // The progress box is up while the conversion runs (at every start, as the refused
             // product still waits for its conversion).
-            QTimer::singleShot(0, [&progressShown] {
+            QTimer watch;
+            watch.setInterval(0);
+            connect(&watch, &QTimer::timeout, [&progressShown] {
                 const QWidgetList widgets = QApplication::topLevelWidgets();
                 for (QWidget *widget : widgets) {
                     if (widget->objectName() == QLatin1String("conversionProgress") && widget->isVisible())
                         progressShown = true;
                 }
             });
+            watch.start();
             MainWindow window;
+            QVERIFY(finishStartCheck(window));
             QVERIFY(progressShown);
             QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")), QByteArray(",1000\n1000,100.00\n"));
         }
@@ -135,6 +159,37 @@ private slots:
         QCOMPARE(ui.messages().size(), 1);
         QVERIFY(ui.messageTexts().constFirst().contains(QStringLiteral("Roller: ")));
         QVERIFY(!ui.messageTexts().constFirst().contains(QStringLiteral("Vertical")));
+    }
+
+    // The window opens while the start looks for older data; a product it already shows is
+    // converted like the others and shown again with its new prices, with nothing of the user's
+    // lost. Closing the window while the scan still runs stops it.
+    void theStartConvertsInTheBackground()
+    {
+        write(QStringLiteral("Roller/Prices/A.csv"), ",1000,2000\n1000,100.00,200.00\n");
+        sectionChange(QStringLiteral("Roller"), QStringLiteral("A"), 1, 10);
+        ScriptedInteraction ui;
+        QString converted;
+        {
+            MainWindow window;
+            QCOMPARE(window.currentProduct(), QStringLiteral("Roller"));
+            QVERIFY(finishStartCheck(window));
+            QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")), QByteArray(",1000,2000\n1000,110.00,220.00\n"));
+            QVERIFY(!QSettings(products() + QStringLiteral("Roller/Prices/setting.ini"), IniFiles::format())
+                         .contains(QStringLiteral("band_A/section_1/change")));
+            converted = shownPrice(window, 0, 1);
+        }
+        {
+            MainWindow fresh;
+            QVERIFY(finishStartCheck(fresh));
+            QCOMPARE(converted, shownPrice(fresh, 0, 1));
+        }
+        QVERIFY(ui.messages().isEmpty());
+
+        for (int product = 0; product < 200; ++product)
+            write(QStringLiteral("P%1/Prices/setting.ini").arg(product), "[all_bands]\nexcludePriceBands=false\n");
+        for (int start = 0; start < 5; ++start)
+            MainWindow closedAtOnce;
     }
 
     void cellsThatAreNotPricesKeepTheirText()
@@ -158,8 +213,10 @@ private slots:
         write(QStringLiteral("Roller/Prices/A.csv"), ",1000\n1000,POA\n");
         write(QStringLiteral("Roller/Prices/setting.ini"), "[all_bands]\nchange=0.00\n");
         ScriptedInteraction ui;
-        for (int start = 0; start < 2; ++start)
+        for (int start = 0; start < 2; ++start) {
             MainWindow window;
+            QVERIFY(finishStartCheck(window));
+        }
         QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")), QByteArray(",1000\n1000,POA\n"));
         QCOMPARE(m_workspace->readFile(copy + QStringLiteral("A.csv")), QByteArray(",1000\n1000,100\n"));
         QVERIFY(ui.messages().isEmpty());

@@ -96,12 +96,15 @@ void TestCatalogue::listings()
             "roller/Extras/Motors.csv", "roller/Extras/brackets.csv", "roller/Extras/Prices/Motor B.csv",
             "roller/Extras/Prices/motor a.csv", "Vertical/prod.ini", "Awning/Prices/x.csv" })
         write(QString::fromUtf8(file));
-    QDir().mkpath(products() + QStringLiteral("Empty"));
+    // Products in order ignoring case; names that differ only in case in their plain order.
+    for (const char *folder : { "Empty", "ROLLER", "\u00e9cran", "\u00c9cran" })
+        QDir().mkpath(products() + QString::fromUtf8(folder));
 
     const Catalogue catalogue = Catalogue::current();
     QCOMPARE(catalogue.products(),
-        (QStringList {
-            QStringLiteral("Awning"), QStringLiteral("Empty"), QStringLiteral("roller"), QStringLiteral("Vertical") }));
+        (QStringList { QStringLiteral("Awning"), QStringLiteral("Empty"), QStringLiteral("ROLLER"),
+            QStringLiteral("roller"), QStringLiteral("Vertical"), QStringLiteral("\u00c9cran"),
+            QStringLiteral("\u00e9cran") }));
     QCOMPARE(catalogue.bands(QStringLiteral("roller")),
         (QStringList { QStringLiteral("A"), QStringLiteral("a b"), QStringLiteral("b") }));
     QCOMPARE(catalogue.rangeSets(QStringLiteral("roller")),
