@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -127,6 +128,15 @@ bool isValidUtf8(const char *data, qsizetype size)
     const auto *at = reinterpret_cast<const uchar *>(data);
     const uchar *const end = at + size;
     while (at < end) {
+        // Plain ASCII, eight bytes at a time where possible (a large catalogue is mostly ASCII).
+        if (end - at >= 8) {
+            quint64 word = 0;
+            memcpy(&word, at, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                at += 8;
+                continue;
+            }
+        }
         const uchar lead = *at;
         if (lead < 0x80) {
             ++at;

@@ -333,7 +333,7 @@ bool Checker::readText(const QString &path, TextFile *file)
     }
     if (file->bytes.startsWith("\xEF\xBB\xBF"))
         file->bytes.remove(0, 3);
-    file->utf8 = CatalogueHealth::isValidUtf8(file->bytes.constData(), file->bytes.size());
+    file->utf8 = TextEncodings::isValidUtf8(file->bytes);
     if (!file->utf8 && !CatalogueHealth::isWindows1252(file->bytes.constData(), file->bytes.size()))
         m_collect.add(Kind::Encoding,
             tr("The file is neither UTF-8 nor Windows-1252 text; its names and prices may be read wrongly on "
@@ -1099,56 +1099,6 @@ QString CatalogueHealth::outOfLineRule()
               "prices next to it (up to eight cells around it; at least %2 of them must hold a price).")
         .arg(int(outOfLineFactor))
         .arg(outOfLineMinimumNeighbours);
-}
-
-bool CatalogueHealth::isValidUtf8(const char *data, qint64 size)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const unsigned char *end = p + size;
-    while (p < end) {
-        // Plain ASCII, eight bytes at a time where possible.
-        if (end - p >= 8) {
-            quint64 word;
-            memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        unsigned int codePoint = 0;
-        if ((c & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p < length)
-            return false;
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are invalid.
-        if ((length == 2 && codePoint < 0x80) || (length == 3 && codePoint < 0x800)
-            || (length == 4 && codePoint < 0x10000) || codePoint > 0x10FFFF
-            || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        p += length;
-    }
-    return true;
 }
 
 bool CatalogueHealth::isWindows1252(const char *data, qint64 size)

@@ -94,8 +94,6 @@ public:
     // Files larger than this are reported, not read.
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 
-    // Whether bytes are valid UTF-8 (a byte-order mark allowed).
-    static bool isValidUtf8(const char *data, qint64 size);
     // Whether bytes can be Windows-1252 text: no NUL and none of the five undefined bytes.
     static bool isWindows1252(const char *data, qint64 size);
     // Why a file or folder name would not survive the trip to another computer; empty when it

@@ -1,5 +1,6 @@
 #include "testmain.h"
 
+#include "app/textencodings.h"
 #include "catalogueworkspace.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguehealth.h"
@@ -384,7 +385,7 @@ void TestCatalogueHealth::encodings()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, utf8);
     QFETCH(bool, windows1252);
-    QCOMPARE(CatalogueHealth::isValidUtf8(bytes.constData(), bytes.size()), utf8);
+    QCOMPARE(TextEncodings::isValidUtf8(bytes), utf8);
     QCOMPARE(CatalogueHealth::isWindows1252(bytes.constData(), bytes.size()), windows1252);
 }
 
