@@ -34,6 +34,9 @@ inline void isolateProcess(QTemporaryDir &home)
     // apart (they live in the temporary folder; the user is the same for every test).
     QDir().mkpath(home.path() + QStringLiteral("/tmp"));
     qputenv("TMPDIR", path + "/tmp");
+    // No session bus: without one, Qt's accessibility bridge asks D-Bus to start one for the
+    // display, which can block a test for good. An address that does not exist fails at once.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path + "/no-session-bus");
 }
 
 inline void configureApplication(QTemporaryDir &home)
