@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -21,10 +22,14 @@ const Qt::CaseSensitivity kKeyCase = Qt::CaseSensitive;
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
-bool isHexDigit(uint c)
+// The control characters that a value holds as a letter escape ("\n"), with their letters.
+struct LetterEscape
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+    char character;
+    char letter;
+};
+constexpr LetterEscape kLetterEscapes[]
+    = { { '\a', 'a' }, { '\b', 'b' }, { '\f', 'f' }, { '\n', 'n' }, { '\r', 'r' }, { '\t', 't' }, { '\v', 'v' } };
 
 int hexValue(char c)
 {
@@ -228,49 +233,27 @@ void appendEscapedString(const QString &text, QByteArray &out)
         if (c == ';' || c == ',' || c == '=')
             needsQuotes = true;
         // After a \x escape a hex digit would read as part of it, so it is escaped too.
-        if (escapeNextIfHexDigit && isHexDigit(c)) {
+        if (escapeNextIfHexDigit && c < 0x80 && hexValue(char(c)) >= 0) {
             appendHexEscape(c);
             continue;
         }
         escapeNextIfHexDigit = false;
-        switch (c) {
-        case '\0':
+        const auto letter = std::find_if(std::begin(kLetterEscapes), std::end(kLetterEscapes),
+            [c](const LetterEscape &escape) { return uint(uchar(escape.character)) == c; });
+        if (letter != std::end(kLetterEscapes)) {
+            out += '\\';
+            out += letter->letter;
+        } else if (c == '\0') {
             out += "\\0";
             escapeNextIfHexDigit = true;
-            break;
-        case '\a':
-            out += "\\a";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\v':
-            out += "\\v";
-            break;
-        case '"':
-        case '\\':
+        } else if (c == '"' || c == '\\') {
             out += '\\';
             out += char(c);
-            break;
-        default:
-            if (c <= 0x1F || c >= 0x7F) {
-                appendHexEscape(c);
-                escapeNextIfHexDigit = true;
-            } else {
-                out += char(c);
-            }
+        } else if (c <= 0x1F || c >= 0x7F) {
+            appendHexEscape(c);
+            escapeNextIfHexDigit = true;
+        } else {
+            out += char(c);
         }
     }
     if (needsQuotes || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
@@ -347,27 +330,6 @@ QVariant unescapedValue(const QByteArray &data, int from, int to, bool utf8)
             }
             const char e = data.at(i++);
             switch (e) {
-            case 'a':
-                current += QLatin1Char('\a');
-                break;
-            case 'b':
-                current += QLatin1Char('\b');
-                break;
-            case 'f':
-                current += QLatin1Char('\f');
-                break;
-            case 'n':
-                current += QLatin1Char('\n');
-                break;
-            case 'r':
-                current += QLatin1Char('\r');
-                break;
-            case 't':
-                current += QLatin1Char('\t');
-                break;
-            case 'v':
-                current += QLatin1Char('\v');
-                break;
             case '"':
             case '?':
             case '\'':
@@ -389,12 +351,17 @@ QVariant unescapedValue(const QByteArray &data, int from, int to, bool utf8)
                 if (i < to && (data.at(i) == '\n' || data.at(i) == '\r') && data.at(i) != e)
                     ++i;
                 break;
-            default:
-                if (e >= '0' && e <= '7') {
+            default: {
+                const auto letter = std::find_if(std::begin(kLetterEscapes), std::end(kLetterEscapes),
+                    [e](const LetterEscape &escape) { return escape.letter == e; });
+                if (letter != std::end(kLetterEscapes)) {
+                    current += QLatin1Char(letter->character);
+                } else if (e >= '0' && e <= '7') {
                     --i;
                     numberEscape(8);
                 }
                 break;
+            }
             }
             chopLimit = current.size();
             continue;
@@ -491,10 +458,7 @@ bool nextLine(const QByteArray &data, int &pos, int &lineStart, int &lineLength,
     return lineLength > 0;
 }
 
-} // namespace
-
-namespace IniFiles {
-
+// The keys and values of an INI file's bytes; false when a line is damaged (its keys are kept).
 bool parse(const QByteArray &data, QSettings::SettingsMap &map)
 {
     int pos = 0;
@@ -544,6 +508,10 @@ bool parse(const QByteArray &data, QSettings::SettingsMap &map)
     }
     return ok;
 }
+
+} // namespace
+
+namespace IniFiles {
 
 bool read(QIODevice &device, QSettings::SettingsMap &map)
 {

@@ -78,6 +78,21 @@ template <typename Unit> QString decodeUnits(const char *data, qsizetype size, b
         return QString::fromUcs4(units.data(), int(units.size()));
 }
 
+// Code units (UTF-16 units or UTF-32 code points) as bytes in the order asked for.
+template <typename Raw, typename Unit> QByteArray encodeUnits(const Unit *units, qsizetype count, bool bigEndian)
+{
+    QByteArray bytes(int(count * qsizetype(sizeof(Raw))), Qt::Uninitialized);
+    char *out = bytes.data();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (bigEndian)
+            qToBigEndian<Raw>(Raw(units[i]), out);
+        else
+            qToLittleEndian<Raw>(Raw(units[i]), out);
+        out += sizeof(Raw);
+    }
+    return bytes;
+}
+
 } // namespace
 
 namespace TextEncodings {
@@ -239,33 +254,12 @@ QByteArray encode(const QString &text, const QByteArray &encoding)
         return bytes;
     }
     case Kind::Utf16LE:
-    case Kind::Utf16BE: {
-        const bool bigEndian = kindOf(encoding) == Kind::Utf16BE;
-        QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-        char *out = bytes.data();
-        for (const QChar c : text) {
-            if (bigEndian)
-                qToBigEndian<quint16>(c.unicode(), out);
-            else
-                qToLittleEndian<quint16>(c.unicode(), out);
-            out += 2;
-        }
-        return bytes;
-    }
+    case Kind::Utf16BE:
+        return encodeUnits<quint16>(text.utf16(), text.size(), kindOf(encoding) == Kind::Utf16BE);
     case Kind::Utf32LE:
     case Kind::Utf32BE: {
-        const bool bigEndian = kindOf(encoding) == Kind::Utf32BE;
-        const QVector<uint> codes = text.toUcs4();
-        QByteArray bytes(codes.size() * 4, Qt::Uninitialized);
-        char *out = bytes.data();
-        for (const uint code : codes) {
-            if (bigEndian)
-                qToBigEndian<quint32>(code, out);
-            else
-                qToLittleEndian<quint32>(code, out);
-            out += 4;
-        }
-        return bytes;
+        const auto codes = text.toUcs4();
+        return encodeUnits<quint32>(codes.constData(), codes.size(), kindOf(encoding) == Kind::Utf32BE);
     }
     case Kind::Utf8:
     case Kind::Unknown:

@@ -290,7 +290,6 @@ void MainWindow::stopOlderFormatCheck()
 
 void MainWindow::convertOlderFormat(const Catalogue::V3Scan &scan)
 {
-    const Catalogue catalogue = Catalogue::current();
     if (scan.mask <= 0)
         return;
     // The conversion lets events run under its progress box; a second check meanwhile (after an
@@ -313,7 +312,7 @@ void MainWindow::convertOlderFormat(const Catalogue::V3Scan &scan)
     QCoreApplication::processEvents();
     converting = true;
     const OlderFormat::Result result
-        = OlderFormat::convert(catalogue, [&box](int done, int total, const QString &product) {
+        = OlderFormat::convert(Catalogue::current(), [&box](int done, int total, const QString &product) {
               if (box.maximum() != total + 1)
                   box.setMaximum(total + 1);
               box.setLabelText(tr("Converting V2 data to V3 format...") + QLatin1Char('\n') + product);

@@ -47,24 +47,6 @@ bool fail(const QString &message)
     return false;
 }
 
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    if (!QDir().mkpath(to))
-        return false;
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(source, target)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -86,7 +68,7 @@ bool addForeignTables(const QString &products)
             "\xEF\xBB\xBF"
             "Fabric,Colour,Band\n\"Linen, washed\",Blue,A\n")
         && writeBytes(product + QStringLiteral("/Prices/Band D.csv"), utf16Bytes)
-        && copyTree(product, products + QStringLiteral("/Stores v\u00e9nitiens \u20ac"));
+        && Utils::Fs::copyFolder(product, products + QStringLiteral("/Stores v\u00e9nitiens \u20ac"), false);
 }
 
 bool isPriceTable(const QString &path)
@@ -197,9 +179,9 @@ int main(int argc, char *argv[])
     const QString account = out + QStringLiteral("/account");
     const QString products = account + QStringLiteral("/Products");
     QString error;
-    const bool done = copyTree(QDir(args.at(1)).absolutePath(), account)
-        && copyTree(QDir(args.at(2)).absolutePath(), products) && addForeignTables(products) && editTables(products)
-        && storeSettings(account, products)
+    const bool done = Utils::Fs::copyFolder(QDir(args.at(1)).absolutePath(), account, false)
+        && Utils::Fs::copyFolder(QDir(args.at(2)).absolutePath(), products, false) && addForeignTables(products)
+        && editTables(products) && storeSettings(account, products)
         && (CatalogueExport::writeCatalogueFile(
                 out + QStringLiteral("/export.ulz"), account, products, CatalogueExport::Selection(), &error)
             || fail(QStringLiteral("export: ") + error))
