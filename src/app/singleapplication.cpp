@@ -126,7 +126,9 @@ SingleApplication::SingleApplication(bool allowSecondary, Options options, int t
     if (m_memory->attach()) {
         m_memory->lock();
         auto *block = static_cast<Block *>(m_memory->data());
-        if (!block->primary) {
+        // A block still marked as having a primary whose socket no one listens on was left by an
+        // instance that was killed: this one takes over instead of handing its file to nobody.
+        if (!block->primary || !primaryListens()) {
             startPrimary(false);
             m_memory->unlock();
             return;
@@ -163,6 +165,15 @@ SingleApplication::~SingleApplication()
         m_memory->unlock();
         m_memory->detach();
     }
+}
+
+bool SingleApplication::primaryListens() const
+{
+    QLocalSocket probe;
+    probe.connectToServer(m_blockServerName);
+    const bool listening = probe.waitForConnected(m_timeout);
+    probe.abort();
+    return listening;
 }
 
 void SingleApplication::startPrimary(bool resetCount)

@@ -57,6 +57,8 @@ signals:
     void receivedMessage(unsigned instanceId, const QByteArray &message);
 
 private:
+    // Whether a primary listens on the block's socket.
+    bool primaryListens() const;
     void startPrimary(bool resetCount);
     bool connectToPrimary(int timeout, char connectionType);
     void onNewConnection();

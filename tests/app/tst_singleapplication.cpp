@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QLocalSocket>
+#include <QSharedMemory>
 #include <QSignalSpy>
 
 class TestSingleApplication : public QObject
@@ -124,6 +125,21 @@ private slots:
         next.write(SingleApplication::initMessage(primary.blockServerName(), 'N', 2));
         next.flush();
         QTRY_COMPARE(started.count(), 1);
+    }
+
+    // A killed primary leaves its block marked as taken; the next start finds no one listening
+    // and becomes the primary instead of handing its file to nobody.
+    void blockOfAKilledPrimaryIsTakenOver()
+    {
+        const SingleApplication::Options options = SingleApplication::User | SingleApplication::ExcludeAppPath;
+        QSharedMemory left(SingleApplication::blockServerName(options));
+        QVERIFY(left.create(8));
+        static_cast<quint8 *>(left.data())[0] = 1; // marked as having a primary
+        SingleApplication next(true, options, 100);
+        QVERIFY(next.isPrimary());
+        QLocalSocket client;
+        client.connectToServer(next.blockServerName());
+        QVERIFY(client.waitForConnected(1000));
     }
 
     void secondaryForwardsMessage()
