@@ -256,9 +256,12 @@ private slots:
         QProcess primary;
         primary.setProcessEnvironment(home.environment(session));
         primary.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(tmp + QStringLiteral("/ulvo-import-Ab12Cd")), 30000);
+        // The primary clears the folders one after another while the test watches, so each
+        // leftover is waited for; the kept files are checked once the last one is gone.
         for (const QString &path : gone)
-            QVERIFY2(!QFileInfo::exists(QFileInfo(path).dir().path()) || !QFileInfo::exists(path), qPrintable(path));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !QFileInfo::exists(QFileInfo(path).dir().path()) || !QFileInfo::exists(path), qPrintable(path), 30000);
+        QVERIFY(!QFileInfo::exists(tmp + QStringLiteral("/ulvo-import-Ab12Cd")));
         QVERIFY(!QFileInfo::exists(account + QStringLiteral("/.Cfg.new-Xy34Zw")));
         for (const QString &path : kept)
             QVERIFY2(QFileInfo::exists(path), qPrintable(path));
