@@ -296,10 +296,8 @@ Catalogue::V3Scan Catalogue::findOlderFormat(const QString &productFolder, const
     const Catalogue catalogue(productFolder);
     const QStringList productNames = catalogue.products();
     for (const QString &product : productNames) {
-        if (stop && stop()) {
-            scan.stopped = true;
+        if (stop && stop())
             break;
-        }
         const QString file = catalogue.priceSettingsFile(product);
         // Most settings files hold neither section changes nor the exclusion flag tidied below:
         // they are passed over unparsed.

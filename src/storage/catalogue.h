@@ -91,10 +91,10 @@ public:
         QStringList tables; // "<product>, Band <band>"
         QStringList exclusionsToTidy; // price settings files that store "excludePriceBands" as false
         QStringList notes; // lines for the log
-        bool stopped = false; // stop() ended the scan early: the result is incomplete
     };
     // Only reads files and logs nothing, so it may run on a worker thread while the window works
-    // on the same catalogue; stop, when given, is asked before each product.
+    // on the same catalogue; stop, when given, is asked before each product, and a stopped scan's
+    // result is incomplete.
     static V3Scan findOlderFormat(const QString &productFolder, const std::function<bool()> &stop = {});
     // What a scan leaves to do on the main thread: logs its notes and removes the stored false
     // exclusions (a false means the same as no key).
