@@ -6,15 +6,16 @@
 #include "app/windowgeometry.h"
 #include "app/workspace.h"
 #include "exchange/leftovers.h"
+#include "mainwindow/extraspricetablesform.h"
 #include "mainwindow/pricespanel.h"
 #include "mainwindow/productmeasuresetc.h"
+#include "mainwindow/productpanel.h"
 #include "mainwindow/tablesetpanel.h"
 #include "pricing/olderformat.h"
 #include "pricing/pricingrule.h"
 #include "storage/catalogue.h"
 #include "storage/catalogueactions.h"
 #include "storage/cataloguesettings.h"
-#include "tables/extraspricetablesform.h"
 #include "tables/undocommands.h"
 #include "widgets/inputdialogs.h"
 #include "widgets/savefailurenotice.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDebug>
@@ -96,6 +98,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_cloudChangeTimer->setObjectName(QStringLiteral("cloudChangeTimer"));
 
     setupForm();
+    setupActions();
     setDefaultHeaders();
     m_loading = true;
 
@@ -105,15 +108,13 @@ MainWindow::MainWindow(QWidget *parent)
     qInfo() << "Utils::dataFolder;" << Utils::Workspace::dataFolder();
     fillProducts();
 
-    setupActions();
-    makeConnections();
-    setupClipboard();
+    connectActions();
+    connectPanels();
     setupExchange();
-    setupTools();
     setupPublish();
-    setupDocuments();
-    setupHealth();
-    setupHistory();
+    // Only a set-up account looks for a newer version at start-up.
+    if (!Utils::Workspace::account().isEmpty())
+        QTimer::singleShot(1000, this, &MainWindow::checkForUpdate);
 
     ui->ranges->setExclusionOffered(accountFlag("excluderanges_b"));
     ui->extras->setExclusionOffered(accountFlag("excludeextras_b"));
@@ -127,8 +128,8 @@ MainWindow::MainWindow(QWidget *parent)
     QSettings &settings = Utils::Workspace::appSettings();
     settings.setValue(QStringLiteral("V3Only"), true);
     settings.remove(QStringLiteral("V2Only"));
-    ui->action("actionUpload_V2_data_only")->setChecked(false);
-    ui->action("actionUpload_V3_data_only")->setChecked(true);
+    ui->actionUpload_V2_data_only->setChecked(false);
+    ui->actionUpload_V3_data_only->setChecked(true);
 
     updateWindowTitle();
 
@@ -142,35 +143,60 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The panels and the stack go with the window's children; what they signal on the way out
-    // must not reach a window that is half gone.
-    m_undoStack->disconnect(this);
     stopOlderFormatCheck();
     Utils::Window::saveMainWindowGeometry(this);
 }
 
-void MainWindow::makeConnections()
+void MainWindow::connectActions()
 {
-    connect(ui->action("actionSave"), &QAction::triggered, this, &MainWindow::onActionSave);
-    connect(ui->action("actionQuit"), &QAction::triggered, this, &MainWindow::onActionQuit);
-    connect(ui->action("actionClear_Catalogue"), &QAction::triggered, this, &MainWindow::onClearCatalogue);
-    connect(ui->action("action_Include_all"), &QAction::triggered, this, &MainWindow::onAction_Include_all);
-    connect(ui->action("actionUlvo_Support_Portal"), &QAction::triggered, this,
+    const struct
+    {
+        QAction *action;
+        void (MainWindow::*slot)();
+    } entries[] = {
+        { ui->actionClear_Catalogue, &MainWindow::onClearCatalogue },
+        { ui->actionQuote_editor, &MainWindow::onActionQuote_editor },
+        { ui->actionPriceAdjuster, &MainWindow::onPriceAdjuster },
+        { ui->actionCatalogue_Editor, &MainWindow::onCatalogueEditor },
+        { ui->actionCheck_Catalogue, &MainWindow::onCheckCatalogue },
+        { ui->actionPublishHistory, &MainWindow::onPublishHistory },
+        { ui->actionAbout, &MainWindow::onActionAbout },
+    };
+    for (const auto &entry : entries)
+        connect(entry.action, &QAction::triggered, this, entry.slot);
+    connect(ui->actionSave, &QAction::triggered, this, &MainWindow::onActionSave);
+    connect(ui->actionQuit, &QAction::triggered, this, &MainWindow::onActionQuit);
+    connect(ui->action_Include_all, &QAction::triggered, this, &MainWindow::onAction_Include_all);
+    connect(ui->actionCopy, &QAction::triggered, this, &MainWindow::onActionCopy);
+    connect(ui->actionPaste, &QAction::triggered, this, &MainWindow::onActionPaste);
+    connect(ui->actionUlvo_Support_Portal, &QAction::triggered, this,
         [] { QDesktopServices::openUrl(QUrl(supportPortal)); });
-    connect(
-        ui->action("actionOpen_website"), &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(webSite)); });
-    connect(ui->action("actionSend_email_to_Ulvo_Support"), &QAction::triggered, this,
+    connect(ui->actionOpen_website, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(webSite)); });
+    connect(ui->actionSend_email_to_Ulvo_Support, &QAction::triggered, this,
         [] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + supportEmail)); });
+    // Paste is offered while the clipboard holds a table.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::onClipboardChanged);
+    onClipboardChanged();
 
     connect(ui->cbProducts, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::onCbProductsChanged);
     connect(ui->addProduct, &QPushButton::clicked, this, &MainWindow::onAddProduct);
     connect(ui->removeProduct, &QPushButton::clicked, this, &MainWindow::onRemoveProduct);
     connect(ui->btnEditProduct, &QPushButton::clicked, this, &MainWindow::onEditProductClicked);
     connect(ui->excludeProduct_chk, &QCheckBox::clicked, this, &MainWindow::onExcludeChanged);
+}
 
+void MainWindow::connectPanels()
+{
     connect(ui->prices, &PricesPanel::saveRequested, this, &MainWindow::saveIfDirty);
     for (TableSetPanel *panel : { ui->ranges, ui->extras })
         connect(panel, &TableSetPanel::saveRequested, this, &MainWindow::saveIfDirty);
+    for (ProductPanel *panel : qAsConst(ui->panels)) {
+        // An undone or redone step is always seen: its page comes on screen first.
+        if (UndoOwner *owner = panel->undoOwner()) {
+            auto *page = dynamic_cast<QWidget *>(panel);
+            connect(owner, &UndoOwner::revealRequested, this, [this, page] { showPanel(page); });
+        }
+    }
     connect(ui->extras, &TableSetPanel::currentSetChanged, ui->extrasPriceTablesForm,
         &ExtrasPriceTablesForm::setExtrasGroup);
     connect(ui->extras, &TableSetPanel::pricingChanged, ui->extrasPriceTablesForm,
@@ -179,64 +205,45 @@ void MainWindow::makeConnections()
     connect(ui->extrasPriceTablesForm, &ExtrasPriceTablesForm::changedExtrasPriceTables, ui->extras,
         &TableSetPanel::refreshView);
 
-    connect(ui->tabWidget_top, &QTabWidget::currentChanged, this, [this](int index) {
-        followShownPage();
-        onActionSave();
-        // The measure types have nothing to copy.
-        if (QAction *copy = ui->action("actionCopy"))
-            copy->setEnabled(index != 3);
-    });
-    connect(ui->tabWidget_Extras, &QTabWidget::currentChanged, this, [this] {
-        followShownPage();
-        onActionSave();
-    });
-
-    connect(m_undoStack, &QUndoStack::indexChanged, this, [this](int index) {
-        // Undo lowers the index (the undone command sits at the new index); push and redo raise it.
-        const QUndoCommand *command = m_undoStack->command(index < m_undoIndex ? index : index - 1);
-        m_undoIndex = index;
-        onUndoStep(command);
-    });
+    for (QTabWidget *tabs : { ui->tabWidget_top, ui->tabWidget_Extras }) {
+        connect(tabs, &QTabWidget::currentChanged, this, [this] {
+            followShownPage();
+            onActionSave();
+            ProductPanel *shown = shownPanel();
+            ui->actionCopy->setEnabled(shown && shown->canCopy());
+        });
+    }
 }
 
-void MainWindow::onUndoStep(const QUndoCommand *command)
+ProductPanel *MainWindow::shownPanel() const
 {
-    if (!command)
-        return;
-    if (changesTableShape(command))
-        sizeColumns();
-    switch (undoTableOf(command)) {
-    case UndoTable::PriceCell:
-        ui->prices->setDirty(true);
-        savePrices();
-        break;
-    case UndoTable::RangeSetCell:
-    case UndoTable::RangeSetPaste:
-    case UndoTable::RangeSetRows:
-        ui->ranges->setDirty(true);
-        break;
-    case UndoTable::ExtrasGroupCell:
-    case UndoTable::ExtrasGroupPaste:
-    case UndoTable::ExtrasGroupRows:
-        ui->extras->setDirty(true);
-        break;
-    default:
-        break;
+    QWidget *page = ui->tabWidget_top->currentWidget();
+    if (page == ui->extrasTab)
+        page = ui->tabWidget_Extras->currentWidget();
+    return dynamic_cast<ProductPanel *>(page);
+}
+
+void MainWindow::showPanel(QWidget *page)
+{
+    if (ui->tabWidget_Extras->indexOf(page) >= 0) {
+        ui->tabWidget_top->setCurrentWidget(ui->extrasTab);
+        ui->tabWidget_Extras->setCurrentWidget(page);
+    } else {
+        ui->tabWidget_top->setCurrentWidget(page);
     }
 }
 
 void MainWindow::followShownPage()
 {
-    const bool priceTablesShown = ui->tabWidget_top->currentWidget() == ui->tabWidget_Extras->parentWidget()
-        && ui->tabWidget_Extras->currentWidget() == ui->extrasPriceTablesForm;
-    m_undoGroup->setActiveStack(priceTablesShown ? ui->extrasPriceTablesForm->undoStack() : m_undoStack);
+    ProductPanel *shown = shownPanel();
+    QUndoStack *own = shown ? shown->ownUndoStack() : nullptr;
+    m_undoGroup->setActiveStack(own ? own : m_undoStack);
 }
 
 void MainWindow::sizeColumns()
 {
-    ui->prices->sizeColumns();
-    ui->ranges->sizeColumns();
-    ui->extras->sizeColumns();
+    for (ProductPanel *panel : qAsConst(ui->panels))
+        panel->sizeColumns();
 }
 
 // --- Account, title and headings ---
@@ -325,19 +332,9 @@ void MainWindow::convertOlderFormat(const Catalogue::V3Scan &scan)
     // The products that could not be converted are named once: the same refusal is not told
     // again at every start (it stays refused, and nothing is changed, until the files can be
     // written).
-    const QString report = OlderFormat::failureReport(result);
-    QSettings &settings = Utils::Workspace::appSettings();
-    const QString toldKey = QStringLiteral("olderFormatRefusal");
-    if (report.isEmpty()) {
-        if (!result.cancelled)
-            settings.remove(toldKey);
-        return;
-    }
-    qWarning().noquote() << report;
-    if (settings.value(toldKey).toString() == report)
-        return;
-    settings.setValue(toldKey, report);
-    Interaction::warning(isVisible() ? this : nullptr, tr("Ulvo"), report);
+    const QString report = OlderFormat::reportToTell(result);
+    if (!report.isEmpty())
+        Interaction::warning(isVisible() ? this : nullptr, tr("Ulvo"), report);
 }
 
 void MainWindow::loadVatRate()
@@ -373,13 +370,35 @@ void MainWindow::setDefaultHeaders()
     ui->extras->setCodeColumns(codes);
 }
 
+bool MainWindow::saveBeforeAccountChange()
+{
+    saveAll();
+    if (dirty() == None && !ui->extrasPriceTablesForm->isDirty())
+        return true;
+    Interaction::warning(this, tr("Ulvo"),
+        tr("Some of your changes to %1 could not be saved, so the account was not switched.\nMake the files "
+           "writable and save, then switch again.")
+            .arg(m_currentProduct));
+    return false;
+}
+
 void MainWindow::onAccountChanged()
 {
+    // Nothing of the account shown until now may be edited or written into the new one: every
+    // page forgets its models and files, and no undo step of the old tables survives.
+    stopOlderFormatCheck();
+    for (ProductPanel *panel : qAsConst(ui->panels))
+        panel->dropAll();
+    m_undoStack->clear();
+    m_currentProduct.clear();
     checkForV2Data();
-    fillProducts();
     loadVatRate();
     updateWindowTitle();
     setDefaultHeaders();
+    readExtrasExclusionOffered();
+    fillProducts();
+    ui->cbProducts->setCurrentIndex(ui->cbProducts->count() > 0 ? 0 : -1);
+    onCbProductsChanged(ui->cbProducts->currentIndex());
 }
 
 void MainWindow::reload()
@@ -387,9 +406,8 @@ void MainWindow::reload()
     const int index = ui->cbProducts->currentIndex();
     fillProducts();
     // What is shown may have been replaced on disk: edits not yet written are dropped.
-    ui->prices->setDirty(false);
-    ui->ranges->setDirty(false);
-    ui->extras->setDirty(false);
+    for (ProductPanel *panel : qAsConst(ui->panels))
+        panel->dropAll();
     QCoreApplication::processEvents();
     const int target = qBound(0, index, qMax(0, ui->cbProducts->count() - 1));
     onCbProductsChanged(target);
@@ -416,39 +434,20 @@ void MainWindow::error(const QString &text)
 int MainWindow::dirty() const
 {
     return (ui->prices->isDirty() ? Prices : None) | (ui->ranges->isDirty() ? Ranges : None)
-        | (ui->extras->isDirty() ? Extras : None);
-}
-
-void MainWindow::savePrices()
-{
-    ui->prices->save();
-}
-
-void MainWindow::saveRanges()
-{
-    if (!m_loading)
-        ui->ranges->save();
-}
-
-void MainWindow::saveExtras()
-{
-    ui->extrasPriceTablesForm->savePriceTable();
-    ui->extras->save();
+        | (ui->extras->isDirty() || ui->extrasPriceTablesForm->isDirty() ? Extras : None);
 }
 
 void MainWindow::saveAll()
 {
-    savePrices();
-    saveRanges();
-    saveExtras();
+    if (m_loading)
+        return;
+    for (ProductPanel *panel : qAsConst(ui->panels))
+        panel->save();
 }
 
 void MainWindow::saveIfDirty()
 {
-    if (dirty() != None)
-        saveAll();
-    else
-        ui->extrasPriceTablesForm->savePriceTable();
+    saveAll();
 }
 
 void MainWindow::onActionSave(bool)
@@ -464,8 +463,7 @@ void MainWindow::onActionQuit(bool)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (dirty() != None)
-        saveAll();
+    saveAll();
     if (dirty() != None) {
         // Something could not be written (the user has been told why): closing now would lose it.
         const auto answer = Interaction::question(this, tr("Ulvo"),
@@ -489,12 +487,9 @@ void MainWindow::onCbProductsChanged(int index)
     const bool hasProduct = !m_currentProduct.isEmpty();
     if (hasProduct)
         Utils::Leftovers::removeInProduct(Catalogue::current().productPath(m_currentProduct));
-    ui->prices->setProduct(m_currentProduct);
-    ui->ranges->setProduct(m_currentProduct);
-    ui->extras->setProduct(m_currentProduct);
+    for (ProductPanel *panel : qAsConst(ui->panels))
+        panel->showProduct(m_currentProduct);
     readProductExclusions();
-    ui->extrasPriceTablesForm->setProduct(m_currentProduct);
-    ui->measure_form->load(hasProduct ? Catalogue::current().productPath(m_currentProduct) : QString());
     for (QWidget *w :
         std::initializer_list<QWidget *> { ui->removeProduct, ui->btnEditProduct, ui->excludeProduct_chk })
         w->setEnabled(hasProduct);
@@ -568,9 +563,8 @@ void MainWindow::onRemoveProduct()
         error(tr("Failed to remove product: ") + reason);
         return;
     }
-    ui->prices->setDirty(false);
-    ui->ranges->setDirty(false);
-    ui->extras->setDirty(false);
+    for (ProductPanel *panel : qAsConst(ui->panels))
+        panel->dropAll();
     m_currentProduct.clear();
     fillProducts();
     const int target = oldIndex == 0 ? 0 : qMin(oldIndex, ui->cbProducts->count() - 1);
@@ -636,9 +630,8 @@ void MainWindow::onClearCatalogue()
             Interaction::Yes | Interaction::No, Interaction::No)
         != Interaction::Yes)
         return;
-    ui->prices->setDirty(false);
-    ui->ranges->setDirty(false);
-    ui->extras->setDirty(false);
+    for (ProductPanel *panel : qAsConst(ui->panels))
+        panel->dropAll();
     const QString folder = Catalogue::current().productFolder();
     if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QDir(folder).removeRecursively())
         Interaction::warning(this, tr("Ulvo"),

@@ -19,16 +19,16 @@ class DlgCatalogueHealth;
 struct HealthFinding;
 class FileDownloader;
 class QTimer;
-class QUndoCommand;
+class ProductPanel;
 class QUndoGroup;
 class QUndoStack;
 
 // The single window of the program. It shows one product of the catalogue at a time in four
-// tabs, each owned by a panel: prices (PricesPanel), ranges and extras groups (TableSetPanel),
+// tabs of pages (ProductPanel): prices (PricesPanel), ranges and extras groups (TableSetPanel),
 // extras price tables (ExtrasPriceTablesForm) and measure types (ProductMeasuresEtc). The window
-// itself keeps the menus, the tool bar and the product row, switches products, asks the panels
-// to save (on a timer, on tab and product changes and on closing) and holds the undo stack of
-// the main tables.
+// itself keeps the menus, the tool bar and the product row, switches products, asks the pages to
+// save (on a timer, on tab and product changes and on closing) and holds the undo stack of the
+// main tables; it talks to every page through that one interface.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -42,11 +42,12 @@ public:
 
     // Reads the product lists again and shows the product shown before (or the nearest one).
     void reload();
-    // Everything that depends on the account: older data, products, VAT, title, headings.
+    // Everything that depends on the account: the pages drop what they showed of the account
+    // before (models, files, undo steps), then older data, products, VAT, title, headings.
     void onAccountChanged();
-    void savePrices();
-    void saveRanges();
-    void saveExtras();
+    // Before the workspace under the window changes: writes every unsaved edit. False, after
+    // telling the user, when something could not be written (the change must not happen then).
+    bool saveBeforeAccountChange();
     // The heading rows of new range sets and extras groups (with or without the code column of
     // order transfer).
     void setDefaultHeaders();
@@ -172,19 +173,13 @@ private:
     void setupForm();
     // Builds the menus, the tool bar and their shortcuts (mainwindow_form.cpp).
     void setupActions();
-    void makeConnections();
-    // Connects Copy and Paste and follows the clipboard (mainwindow_clipboard.cpp).
-    void setupClipboard();
+    // Connects every action of the menus to its slot.
+    void connectActions();
+    // Connects the pages: saving before they show other tables, showing the page an undo step
+    // changes, and the links between the extras pages.
+    void connectPanels();
     // Connects export and import and accepts dropped catalogue files (mainwindow_exchange.cpp).
     void setupExchange();
-    // Connects the tools and help entries; schedules the version check (mainwindow_tools.cpp).
-    void setupTools();
-    // Connects the quote and worksheet editor entry (mainwindow_documents.cpp).
-    void setupDocuments();
-    // Adds "Check Catalogue..." to the Tools menu (mainwindow_health.cpp).
-    void setupHealth();
-    // Publish history: adds "Publish History..." to the Tools menu (mainwindow_history.cpp).
-    void setupHistory();
     // Connects the settings entries and shortcuts; once the window runs, merges installation
     // updates and, without an account, runs the first usage and the account page
     // (mainwindow_settings.cpp).
@@ -212,10 +207,12 @@ private:
     void saveIfDirty();
     void saveAll();
     void sizeColumns();
-    // Undo and redo follow the page shown: the extras price tables page has its own stack.
+    // The page on screen (null when the tab shown holds none).
+    ProductPanel *shownPanel() const;
+    // Brings a page on screen, with the tabs that hold it.
+    void showPanel(QWidget *page);
+    // Undo and redo follow the page shown: a page may have a stack of its own.
     void followShownPage();
-    // An undone or redone step changed a table: mark it and, for prices, write it at once.
-    void onUndoStep(const QUndoCommand *command);
     void error(const QString &text);
 
     const std::unique_ptr<Form> ui;
@@ -229,7 +226,6 @@ private:
     QPointer<DlgCatalogueHealth> m_healthDialog;
     QPointer<FileDownloader> m_versionDownloader;
     QString m_currentProduct;
-    int m_undoIndex = 0;
     bool m_loading = false;
     // Publishing (mainwindow_publish.cpp).
     std::function<QDateTime()> m_publishClock;

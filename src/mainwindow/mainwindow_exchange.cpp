@@ -33,12 +33,8 @@ constexpr qint64 MinimumCatalogueFileSize = 100;
 
 void MainWindow::setupExchange()
 {
-    QAction *exportData = ui->action("actionExport_Data");
-    QAction *importData = ui->action("actionImport_Data");
-    connect(exportData, &QAction::triggered, this, &MainWindow::onExportData);
-    connect(importData, &QAction::triggered, this, &MainWindow::onImportData);
-    exportData->setEnabled(true);
-    importData->setEnabled(true);
+    connect(ui->actionExport_Data, &QAction::triggered, this, &MainWindow::onExportData);
+    connect(ui->actionImport_Data, &QAction::triggered, this, &MainWindow::onImportData);
     setAcceptDrops(true);
 }
 

@@ -2,10 +2,10 @@
 #include "mainwindow/mainwindow_form.h"
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/extraspricetablesform.h"
 #include "mainwindow/pricespanel.h"
 #include "mainwindow/productmeasuresetc.h"
 #include "mainwindow/tablesetpanel.h"
-#include "tables/extraspricetablesform.h"
 #include "widgets/formhelpers.h"
 
 #include <QAction>
@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -60,12 +61,13 @@ void MainWindow::setupForm()
 
     ui->prices = new PricesPanel(m_undoStack, ui->tabWidget_top);
     ui->tabWidget_top->addTab(ui->prices, tr("Prices"));
-    ui->ranges = new TableSetPanel(TableSetPanel::Kind::RangeSets, m_undoStack, ui->tabWidget_top, ui->tabWidget_top);
+    ui->ranges = new TableSetPanel(TableSetPanel::Kind::RangeSets, m_undoStack, ui->tabWidget_top);
     ui->tabWidget_top->addTab(ui->ranges, tr("Ranges"));
 
     // The extras tab holds two pages: the extras groups and the extras price tables. The choice
     // of extras that differ per range is not offered: it stays hidden and off.
     auto *extrasTab = named(new QWidget, "tabExtras");
+    ui->extrasTab = extrasTab;
     auto *extrasLayout = new QVBoxLayout(extrasTab);
     auto *optionsRow = new QHBoxLayout;
     auto *sameForAll = named(new QRadioButton(tr("Same for all Ranges"), extrasTab), "rbProductOptions");
@@ -79,8 +81,7 @@ void MainWindow::setupForm()
     extrasLayout->addLayout(optionsRow);
     ui->tabWidget_Extras = named(new QTabWidget(extrasTab), "tabWidget_Extras");
     extrasLayout->addWidget(ui->tabWidget_Extras, 1);
-    ui->extras
-        = new TableSetPanel(TableSetPanel::Kind::ExtrasGroups, m_undoStack, ui->tabWidget_top, ui->tabWidget_Extras);
+    ui->extras = new TableSetPanel(TableSetPanel::Kind::ExtrasGroups, m_undoStack, ui->tabWidget_Extras);
     ui->tabWidget_Extras->addTab(ui->extras, tr("Extras Groups"));
     ui->extrasPriceTablesForm = named(new ExtrasPriceTablesForm(ui->tabWidget_Extras), "extrasPriceTablesForm");
     ui->tabWidget_Extras->addTab(ui->extrasPriceTablesForm, tr("Extras Price Tables"));
@@ -89,6 +90,7 @@ void MainWindow::setupForm()
 
     ui->measure_form = named(new ProductMeasuresEtc(ui->tabWidget_top), "measure_form");
     ui->tabWidget_top->addTab(ui->measure_form, tr("Measure"));
+    ui->panels = { ui->prices, ui->ranges, ui->extras, ui->extrasPriceTablesForm, ui->measure_form };
 
     ui->mainToolBar = named(new QToolBar(tr("Tool bar"), this), "mainToolBar");
     ui->mainToolBar->setIconSize(QSize(24, 24));
@@ -106,73 +108,84 @@ void MainWindow::setupActions()
             a->setToolTip(toolTip);
         if (!icon.isEmpty())
             a->setIcon(QIcon(icon));
-        ui->actions.insert(QLatin1String(name), a);
         return a;
     };
 
-    QAction *save = action("actionSave", tr("&Save"), tr("Save Data"), QStringLiteral(":/images/save.png"));
+    QAction *save = ui->actionSave
+        = action("actionSave", tr("&Save"), tr("Save Data"), QStringLiteral(":/images/save.png"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    QAction *exportData
+    QAction *exportData = ui->actionExport_Data
         = action("actionExport_Data", tr("Export Catalogue..."), QString(), QStringLiteral(":/images/export.png"));
-    QAction *importData
+    QAction *importData = ui->actionImport_Data
         = action("actionImport_Data", tr("Import Catalogue..."), QString(), QStringLiteral(":/images/import.png"));
-    QAction *clear = action("actionClear_Catalogue", tr("Clear Catalogue..."));
-    QAction *includeAll
+    ui->actionClear_Catalogue = action("actionClear_Catalogue", tr("Clear Catalogue..."));
+    ui->action_Include_all
         = action("action_Include_all", tr("&Include all products..."), tr("Include all prices and extras groups"));
-    QAction *quit = action("actionQuit", tr("&Quit"), tr("Quit application"));
+    ui->actionQuit = action("actionQuit", tr("&Quit"), tr("Quit application"));
 
-    QAction *copy
+    QAction *copy = ui->actionCopy
         = action("actionCopy", tr("Copy"), tr("Copy displayed data to clipboard"), QStringLiteral(":/images/copy.png"));
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    QAction *paste = action(
+    QAction *paste = ui->actionPaste = action(
         "actionPaste", tr("Paste"), tr("Paste data, replacing current view."), QStringLiteral(":/images/paste.png"));
     paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
 
-    QAction *settings = action("actionSettings", tr("Settings"), tr("Settings for Ulvo Mobile, your account etc."),
-        QStringLiteral(":/images/settings.png"));
-    QAction *editor = action("actionQuote_editor", tr("Quote/Worksheet &editor..."),
+    QAction *settings = ui->actionSettings = action("actionSettings", tr("Settings"),
+        tr("Settings for Ulvo Mobile, your account etc."), QStringLiteral(":/images/settings.png"));
+    QAction *editor = ui->actionQuote_editor = action("actionQuote_editor", tr("Quote/Worksheet &editor..."),
         tr("Edit the Quote and Worksheet Template"), QStringLiteral(":/images/editor.png"));
     editor->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
-    QAction *adjuster = action("actionPriceAdjuster", tr("Price Adjuster..."), tr("Price changes to multiple products"),
-        QStringLiteral(":/images/priceadjuster.png"));
-    QAction *catalogueEditor = action(
+    QAction *adjuster = ui->actionPriceAdjuster = action("actionPriceAdjuster", tr("Price Adjuster..."),
+        tr("Price changes to multiple products"), QStringLiteral(":/images/priceadjuster.png"));
+    QAction *catalogueEditor = ui->actionCatalogue_Editor = action(
         "actionCatalogue_Editor", tr("Catalogue Editor..."), QString(), QStringLiteral(":/images/catalogueeditor.png"));
-    QAction *upload
+    ui->actionCheck_Catalogue = action("actionCheck_Catalogue", tr("Check Catalogue..."),
+        tr("Look for problems in the catalogue before the tablets receive it"));
+    QAction *upload = ui->actionUpload
         = action("actionUpload", tr("Upload Products and Settings"), QString(), QStringLiteral(":/images/upload.png"));
     upload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-    QAction *uploadCfg = action("actionUploadCfg", tr("Upload Settings Only"));
-    QAction *downloadCfg = action("actionDownloadCfg", tr("Download your last uploaded Settings..."));
-    QAction *downloadProducts
+    ui->actionUploadCfg = action("actionUploadCfg", tr("Upload Settings Only"));
+    ui->actionPublishHistory = action("actionPublishHistory", tr("Publish History..."),
+        tr("The last product uploads: compare one with the catalogue or restore it"));
+    ui->actionDownloadCfg = action("actionDownloadCfg", tr("Download your last uploaded Settings..."));
+    ui->actionDownload_Product_Data
         = action("actionDownload_Product_Data", tr("Download your last uploaded Product Data ..."));
-    QAction *downloadExample = action("actionDownloadExample", tr("Download example product data..."));
-    QAction *uploadV3 = action("actionUpload_V3_data_only", tr("Upload V3 data only"));
-    QAction *uploadV2 = action("actionUpload_V2_data_only", tr("Upload V2 data only"));
-    uploadV3->setCheckable(true);
-    uploadV2->setCheckable(true);
+    ui->actionDownloadExample = action("actionDownloadExample", tr("Download example product data..."));
+    ui->actionUpload_V3_data_only = action("actionUpload_V3_data_only", tr("Upload V3 data only"));
+    ui->actionUpload_V2_data_only = action("actionUpload_V2_data_only", tr("Upload V2 data only"));
+    for (QAction *version : { ui->actionUpload_V3_data_only, ui->actionUpload_V2_data_only }) {
+        version->setCheckable(true);
+        version->setVisible(false);
+    }
 
-    QAction *about = action("actionAbout", tr("&About"));
-    QAction *portal = action("actionUlvo_Support_Portal", tr("Open Ulvo Support Portal"));
-    QAction *website = action("actionOpen_website", tr("Open %1").arg(QStringLiteral("www.varnex.co.uk")));
-    QAction *email = action("actionSend_email_to_Ulvo_Support", tr("Send an email to Ulvo Support"));
+    ui->actionAbout = action("actionAbout", tr("&About"));
+    ui->actionUlvo_Support_Portal = action("actionUlvo_Support_Portal", tr("Open Ulvo Support Portal"));
+    ui->actionOpen_website = action("actionOpen_website", tr("Open %1").arg(QStringLiteral("www.varnex.co.uk")));
+    ui->actionSend_email_to_Ulvo_Support
+        = action("actionSend_email_to_Ulvo_Support", tr("Send an email to Ulvo Support"));
 
-    QMenu *file = menuBar()->addMenu(tr("&File"));
-    file->setObjectName(QStringLiteral("menuFile"));
-    file->addAction(save);
-    file->addSeparator();
-    file->addAction(exportData);
-    file->addAction(importData);
-    file->addSeparator();
-    file->addAction(clear);
-    file->addSeparator();
-    file->addAction(includeAll);
-    file->addSeparator();
-    file->addAction(quit);
+    auto menu = [this](const char *name, const QString &title, const QList<QAction *> &entries) {
+        QMenu *m = menuBar()->addMenu(title);
+        m->setObjectName(QLatin1String(name));
+        for (QAction *entry : entries) {
+            if (entry)
+                m->addAction(entry);
+            else
+                m->addSeparator();
+        }
+    };
+    menu("menuFile", tr("&File"),
+        { save, nullptr, exportData, importData, nullptr, ui->actionClear_Catalogue, nullptr, ui->action_Include_all,
+            nullptr, ui->actionQuit });
 
-    // Undo and redo act on the stack of the table the user sees: the extras price tables page
-    // keeps a stack of its own.
+    // Undo and redo act on the stack of the table the user sees: a page may keep a stack of its
+    // own (the extras price tables do).
     m_undoGroup = new QUndoGroup(this);
     m_undoGroup->addStack(m_undoStack);
-    m_undoGroup->addStack(ui->extrasPriceTablesForm->undoStack());
+    for (ProductPanel *panel : qAsConst(ui->panels)) {
+        if (QUndoStack *own = panel->ownUndoStack())
+            m_undoGroup->addStack(own);
+    }
     m_undoGroup->setActiveStack(m_undoStack);
     ui->undoAction = m_undoGroup->createUndoAction(this, QString());
     ui->undoAction->setObjectName(QStringLiteral("actionUndo"));
@@ -182,63 +195,23 @@ void MainWindow::setupActions()
     ui->redoAction->setObjectName(QStringLiteral("actionRedo"));
     ui->redoAction->setIcon(QIcon(QStringLiteral(":/images/redo.png")));
     ui->redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    menu("menuEdit", tr("&Edit"), { copy, paste, nullptr, ui->undoAction, ui->redoAction });
 
-    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
-    edit->setObjectName(QStringLiteral("menuEdit"));
-    edit->addAction(copy);
-    edit->addAction(paste);
-    edit->addSeparator();
-    edit->addAction(ui->undoAction);
-    edit->addAction(ui->redoAction);
-
-    QMenu *tools = menuBar()->addMenu(tr("&Tools"));
-    tools->setObjectName(QStringLiteral("menuTools"));
-    tools->addAction(settings);
-    tools->addAction(editor);
-    tools->addAction(adjuster);
-    tools->addAction(catalogueEditor);
-    tools->addSeparator();
-    tools->addAction(upload);
-    tools->addAction(uploadCfg);
-    tools->addSeparator();
-    tools->addAction(downloadCfg);
-    tools->addAction(downloadProducts);
-    tools->addAction(downloadExample);
-    tools->addSeparator();
-    tools->addAction(uploadV3);
-    tools->addAction(uploadV2);
-    uploadV3->setVisible(false);
-    uploadV2->setVisible(false);
-
-    QMenu *help = menuBar()->addMenu(tr("&Help"));
-    help->setObjectName(QStringLiteral("menuHelp"));
-    help->addAction(about);
-    help->addSeparator();
-    help->addAction(portal);
-    help->addAction(website);
-    help->addAction(email);
+    menu("menuTools", tr("&Tools"),
+        { settings, editor, adjuster, catalogueEditor, ui->actionCheck_Catalogue, nullptr, upload, ui->actionUploadCfg,
+            ui->actionPublishHistory, nullptr, ui->actionDownloadCfg, ui->actionDownload_Product_Data,
+            ui->actionDownloadExample, nullptr, ui->actionUpload_V3_data_only, ui->actionUpload_V2_data_only });
+    menu("menuHelp", tr("&Help"),
+        { ui->actionAbout, nullptr, ui->actionUlvo_Support_Portal, ui->actionOpen_website,
+            ui->actionSend_email_to_Ulvo_Support });
 
     QToolBar *bar = ui->mainToolBar;
-    bar->addAction(save);
-    bar->addAction(upload);
-    bar->addSeparator();
-    bar->addAction(ui->undoAction);
-    bar->addAction(ui->redoAction);
-    bar->addSeparator();
-    bar->addAction(copy);
-    bar->addAction(paste);
-    bar->addSeparator();
-    bar->addAction(settings);
-    bar->addAction(editor);
-    bar->addSeparator();
-    bar->addAction(exportData);
-    bar->addAction(importData);
-    bar->addAction(adjuster);
-    bar->addAction(catalogueEditor);
-
-    // The functions behind these entries are not part of this program version yet: they are
-    // shown, but cannot be chosen.
-    for (QAction *later : { exportData, importData, settings, editor, adjuster, catalogueEditor, upload, uploadCfg,
-             downloadCfg, downloadProducts, downloadExample, about, copy, paste })
-        later->setEnabled(false);
+    for (QAction *entry : { save, upload, static_cast<QAction *>(nullptr), ui->undoAction, ui->redoAction,
+             static_cast<QAction *>(nullptr), copy, paste, static_cast<QAction *>(nullptr), settings, editor,
+             static_cast<QAction *>(nullptr), exportData, importData, adjuster, catalogueEditor }) {
+        if (entry)
+            bar->addAction(entry);
+        else
+            bar->addSeparator();
+    }
 }

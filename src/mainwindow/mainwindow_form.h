@@ -2,11 +2,12 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include <QHash>
+#include <QList>
 
 class ExtrasPriceTablesForm;
 class PricesPanel;
 class ProductMeasuresEtc;
+class ProductPanel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -15,8 +16,8 @@ class QTabWidget;
 class QToolBar;
 class TableSetPanel;
 
-// The widgets the window itself works with: the product row, the tabs and their panels, the tool
-// bar and the actions (by object name).
+// The widgets the window itself works with: the product row, the tabs and their pages, the tool
+// bar and every action of the menus.
 struct MainWindow::Form
 {
     QComboBox *cbProducts = nullptr;
@@ -25,6 +26,8 @@ struct MainWindow::Form
     QPushButton *btnEditProduct = nullptr;
     QCheckBox *excludeProduct_chk = nullptr;
     QTabWidget *tabWidget_top = nullptr;
+    // The extras tab: its own tabs hold the extras groups and the extras price tables.
+    QWidget *extrasTab = nullptr;
     QTabWidget *tabWidget_Extras = nullptr;
 
     PricesPanel *prices = nullptr;
@@ -32,10 +35,40 @@ struct MainWindow::Form
     TableSetPanel *extras = nullptr;
     ExtrasPriceTablesForm *extrasPriceTablesForm = nullptr;
     ProductMeasuresEtc *measure_form = nullptr;
+    // Every page that shows the current product, in the order of the tabs.
+    QList<ProductPanel *> panels;
 
     QToolBar *mainToolBar = nullptr;
+
+    // File menu.
+    QAction *actionSave = nullptr;
+    QAction *actionExport_Data = nullptr;
+    QAction *actionImport_Data = nullptr;
+    QAction *actionClear_Catalogue = nullptr;
+    QAction *action_Include_all = nullptr;
+    QAction *actionQuit = nullptr;
+    // Edit menu.
+    QAction *actionCopy = nullptr;
+    QAction *actionPaste = nullptr;
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
-    QHash<QString, QAction *> actions;
-    QAction *action(const char *name) const { return actions.value(QLatin1String(name)); }
+    // Tools menu.
+    QAction *actionSettings = nullptr;
+    QAction *actionQuote_editor = nullptr;
+    QAction *actionPriceAdjuster = nullptr;
+    QAction *actionCatalogue_Editor = nullptr;
+    QAction *actionCheck_Catalogue = nullptr;
+    QAction *actionUpload = nullptr;
+    QAction *actionUploadCfg = nullptr;
+    QAction *actionPublishHistory = nullptr;
+    QAction *actionDownloadCfg = nullptr;
+    QAction *actionDownload_Product_Data = nullptr;
+    QAction *actionDownloadExample = nullptr;
+    QAction *actionUpload_V3_data_only = nullptr;
+    QAction *actionUpload_V2_data_only = nullptr;
+    // Help menu.
+    QAction *actionAbout = nullptr;
+    QAction *actionUlvo_Support_Portal = nullptr;
+    QAction *actionOpen_website = nullptr;
+    QAction *actionSend_email_to_Ulvo_Support = nullptr;
 };

@@ -6,20 +6,18 @@
 #include "app/interaction.h"
 #include "app/workspace.h"
 #include "mainwindow/dlgcataloguehealth.h"
+#include "mainwindow/extraspricetablesform.h"
 #include "mainwindow/pricespanel.h"
 #include "mainwindow/tablesetpanel.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguehealth.h"
-#include "tables/extraspricetablesform.h"
+#include "tables/tableviews.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDebug>
-#include <QMenu>
-#include <QMenuBar>
 #include <QSignalBlocker>
-#include <QTabWidget>
 #include <QTableView>
 
 namespace {
@@ -55,21 +53,6 @@ void selectCell(QTableView *view, int row, int column)
     view->setFocus();
 }
 } // namespace
-
-void MainWindow::setupHealth()
-{
-    auto *check = new QAction(tr("Check Catalogue..."), this);
-    check->setObjectName(QStringLiteral("actionCheck_Catalogue"));
-    check->setToolTip(tr("Look for problems in the catalogue before the tablets receive it"));
-    ui->actions.insert(check->objectName(), check);
-    if (auto *tools = menuBar()->findChild<QMenu *>(QStringLiteral("menuTools"))) {
-        // After the catalogue editor, before the uploads.
-        const QList<QAction *> entries = tools->actions();
-        const int editor = int(entries.indexOf(ui->action("actionCatalogue_Editor")));
-        tools->insertAction(editor >= 0 && editor + 1 < entries.size() ? entries.at(editor + 1) : nullptr, check);
-    }
-    connect(check, &QAction::triggered, this, &MainWindow::onCheckCatalogue);
-}
 
 void MainWindow::onCheckCatalogue()
 {
@@ -134,36 +117,33 @@ void MainWindow::showHealthFinding(const HealthFinding &finding)
         onCbProductsChanged(index);
     }
 
-    QWidget *extrasPage = ui->tabWidget_Extras->parentWidget();
     QTableView *view = nullptr;
     switch (finding.place) {
     case Place::Band:
-        ui->tabWidget_top->setCurrentWidget(ui->prices);
+        showPanel(ui->prices);
         if (ui->prices->selectBand(finding.table))
-            view = ui->prices->findChild<QTableView *>(QStringLiteral("priceTableView"));
+            view = ui->prices->view();
         break;
     case Place::PriceSettings:
-        ui->tabWidget_top->setCurrentWidget(ui->prices);
+        showPanel(ui->prices);
         break;
     case Place::RangeSet:
-        ui->tabWidget_top->setCurrentWidget(ui->ranges);
+        showPanel(ui->ranges);
         if (ui->ranges->selectSet(finding.table))
             view = ui->ranges->view();
         break;
     case Place::ExtrasGroup:
-        ui->tabWidget_top->setCurrentWidget(extrasPage);
-        ui->tabWidget_Extras->setCurrentWidget(ui->extras);
+        showPanel(ui->extras);
         if (ui->extras->selectSet(finding.table))
             view = ui->extras->view();
         break;
     case Place::ExtrasPriceTable:
-        ui->tabWidget_top->setCurrentWidget(extrasPage);
-        ui->tabWidget_Extras->setCurrentWidget(ui->extrasPriceTablesForm);
+        showPanel(ui->extrasPriceTablesForm);
         if (ui->extrasPriceTablesForm->selectTable(finding.table))
-            view = ui->extrasPriceTablesForm->findChild<QTableView *>(QStringLiteral("table"));
+            view = ui->extrasPriceTablesForm->tableView();
         break;
     case Place::ExtrasSettings:
-        ui->tabWidget_top->setCurrentWidget(extrasPage);
+        showPanel(ui->extras);
         break;
     case Place::Product:
     case Place::Catalogue:

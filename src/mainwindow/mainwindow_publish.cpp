@@ -96,26 +96,12 @@ private:
 
 void MainWindow::setupPublish()
 {
-    const struct
-    {
-        const char *action;
-        void (MainWindow::*slot)();
-    } entries[] = {
-        { "actionDownloadCfg", &MainWindow::onDownloadCfgData },
-        { "actionDownload_Product_Data", &MainWindow::on_actionDownload_Product_Data_triggered },
-        { "actionDownloadExample", &MainWindow::on_actionDownloadExample_triggered },
-    };
-    for (const auto &entry : entries) {
-        QAction *action = ui->action(entry.action);
-        connect(action, &QAction::triggered, this, entry.slot);
-        action->setEnabled(true);
-    }
-    QAction *upload = ui->action("actionUpload");
-    QAction *uploadCfg = ui->action("actionUploadCfg");
-    connect(upload, &QAction::triggered, this, [this] { onUploadProductData(); });
-    connect(uploadCfg, &QAction::triggered, this, [this] { onUploadCfgData(); });
-    upload->setEnabled(true);
-    uploadCfg->setEnabled(true);
+    connect(ui->actionDownloadCfg, &QAction::triggered, this, &MainWindow::onDownloadCfgData);
+    connect(ui->actionDownload_Product_Data, &QAction::triggered, this,
+        &MainWindow::on_actionDownload_Product_Data_triggered);
+    connect(ui->actionDownloadExample, &QAction::triggered, this, &MainWindow::on_actionDownloadExample_triggered);
+    connect(ui->actionUpload, &QAction::triggered, this, [this] { onUploadProductData(); });
+    connect(ui->actionUploadCfg, &QAction::triggered, this, [this] { onUploadCfgData(); });
 
     m_cloudChangeTimer->setSingleShot(true);
     connect(m_cloudChangeTimer, &QTimer::timeout, this, &MainWindow::checkForS3Change);

@@ -7,6 +7,7 @@
 #include "app/workspace.h"
 #include "cloud/accountuserswidget.h"
 #include "documents/documentfiles.h"
+#include "mainwindow/extraspricetablesform.h"
 #include "mainwindow/pricespanel.h"
 #include "mainwindow/productmeasuresetc.h"
 #include "mainwindow/tablesetpanel.h"
@@ -16,7 +17,6 @@
 #include "settings/edisettingswidget.h"
 #include "settings/settingsfiles.h"
 #include "storage/catalogue.h"
-#include "tables/extraspricetablesform.h"
 
 #include <QAction>
 #include <QDebug>
@@ -35,9 +35,8 @@ bool firstUsageJustDeclined = false;
 
 void MainWindow::setupSettings()
 {
-    QAction *settings = ui->action("actionSettings");
-    connect(settings, &QAction::triggered, this, [this] { onActionSettings(DlgSettings::MobileSettingsTab); });
-    settings->setEnabled(true);
+    connect(
+        ui->actionSettings, &QAction::triggered, this, [this] { onActionSettings(DlgSettings::MobileSettingsTab); });
     // Ctrl+Y stays with redo.
     auto *firstUsageKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U), this);
     firstUsageKey->setObjectName(QStringLiteral("firstUsageShortcut"));
@@ -70,6 +69,7 @@ void MainWindow::onActionSettings(int tab)
     onActionSave();
     DlgSettings dialog(tab, this, !firstUsageJustDeclined);
     firstUsageJustDeclined = false;
+    dialog.setBeforeAccountChange([this] { return saveBeforeAccountChange(); });
     connect(&dialog, &DlgSettings::accountChanged, this, &MainWindow::onAccountChanged);
 
     // The account's users: synchronised when the Account tab opens and before closing; a
@@ -157,9 +157,5 @@ void MainWindow::checkifNewInstall()
             Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return;
-    QAction *example = ui->action("actionDownloadExample");
-    if (example && example->isEnabled())
-        example->trigger();
-    else
-        qWarning() << "The example catalogue download is not available";
+    ui->actionDownloadExample->trigger();
 }

@@ -6,10 +6,10 @@
 #include "app/interaction.h"
 #include "app/workspace.h"
 #include "mainwindow/dlgcatalogueeditor.h"
+#include "mainwindow/extraspricetablesform.h"
 #include "mainwindow/pricespanel.h"
 #include "mainwindow/tablesetpanel.h"
 #include "pricing/dlgpriceadjuster.h"
-#include "tables/extraspricetablesform.h"
 #include "update/filedownloader.h"
 #include "update/versioncheck.h"
 
@@ -20,27 +20,6 @@
 #include <QDesktopServices>
 #include <QTabWidget>
 #include <QTimer>
-
-void MainWindow::setupTools()
-{
-    const struct
-    {
-        const char *action;
-        void (MainWindow::*slot)();
-    } entries[] = {
-        { "actionPriceAdjuster", &MainWindow::onPriceAdjuster },
-        { "actionCatalogue_Editor", &MainWindow::onCatalogueEditor },
-        { "actionAbout", &MainWindow::onActionAbout },
-    };
-    for (const auto &entry : entries) {
-        QAction *action = ui->action(entry.action);
-        connect(action, &QAction::triggered, this, entry.slot);
-        action->setEnabled(true);
-    }
-    // Only a set-up account looks for a newer version at start-up.
-    if (!Utils::Workspace::account().isEmpty())
-        QTimer::singleShot(1000, this, &MainWindow::checkForUpdate);
-}
 
 void MainWindow::onPriceAdjuster()
 {
@@ -70,7 +49,6 @@ QString MainWindow::renameCatalogueItem(const CatalogueEditor::Item &item)
     if (index < 0)
         return QString();
     ui->cbProducts->setCurrentIndex(index);
-    QWidget *extrasPage = ui->tabWidget_Extras->parentWidget();
     switch (item.type) {
     case Item::Product:
         onEditProductClicked();
@@ -78,24 +56,20 @@ QString MainWindow::renameCatalogueItem(const CatalogueEditor::Item &item)
     case Item::RangeSet:
     case Item::ExtrasGroup: {
         TableSetPanel *panel = item.type == Item::RangeSet ? ui->ranges : ui->extras;
-        ui->tabWidget_top->setCurrentWidget(
-            item.type == Item::RangeSet ? static_cast<QWidget *>(ui->ranges) : extrasPage);
-        if (item.type == Item::ExtrasGroup)
-            ui->tabWidget_Extras->setCurrentWidget(ui->extras);
+        showPanel(panel);
         if (!panel->selectSet(item.name))
             return QString();
         panel->onEditClicked();
         return panel->currentSet();
     }
     case Item::Band:
-        ui->tabWidget_top->setCurrentWidget(ui->prices);
+        showPanel(ui->prices);
         if (!ui->prices->selectBand(item.name))
             return QString();
         ui->prices->onEditPriceTable();
         return ui->prices->currentBand();
     case Item::ExtrasPriceTable:
-        ui->tabWidget_top->setCurrentWidget(extrasPage);
-        ui->tabWidget_Extras->setCurrentWidget(ui->extrasPriceTablesForm);
+        showPanel(ui->extrasPriceTablesForm);
         if (!ui->extrasPriceTablesForm->selectTable(item.name))
             return QString();
         ui->extrasPriceTablesForm->editPriceTableName();

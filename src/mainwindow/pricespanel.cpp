@@ -41,6 +41,7 @@ using FormHelpers::named;
 PricesPanel::PricesPanel(QUndoStack *undoStack, QWidget *parent)
     : QWidget(parent)
     , m_undoStack(undoStack)
+    , m_undoOwner(new UndoOwner(this))
 {
     setObjectName(QStringLiteral("tabPrices"));
     auto *layout = new QVBoxLayout(this);
@@ -127,6 +128,13 @@ PricesPanel::PricesPanel(QUndoStack *undoStack, QWidget *parent)
     connect(m_editBand, &QPushButton::clicked, this, &PricesPanel::onEditPriceTable);
     connect(m_showBase, &QCheckBox::toggled, this, &PricesPanel::onShowBaseToggled);
     connect(m_excludeBands, &QCheckBox::clicked, this, &PricesPanel::onExcludeBandsClicked);
+    // A price typed, undone or redone is written at once.
+    connect(m_undoOwner, &UndoOwner::tableChanged, this, [this](UndoTable table) {
+        if (table != UndoTable::PriceCell)
+            return;
+        m_dirty = true;
+        save();
+    });
 }
 
 PricesPanel::~PricesPanel() = default;
@@ -149,7 +157,7 @@ bool PricesPanel::selectBand(const QString &band)
     return index >= 0;
 }
 
-void PricesPanel::setProduct(const QString &product)
+void PricesPanel::showProduct(const QString &product)
 {
     m_product = product;
     fillBands();
@@ -357,13 +365,13 @@ void PricesPanel::onPercentChanged(DoubleSpinBox *box, double oldValue, double n
 {
     if (m_loading)
         return;
-    m_undoStack->push(new SpinBoxCommand(box, oldValue, newValue));
+    m_undoStack->push(new SpinBoxCommand(m_undoOwner, box, oldValue, newValue));
 }
 
 void PricesPanel::onPriceDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
     const int steps = m_undoStack->index();
-    auto *command = new ChangeCommand(m_view, row, column, oldValue.toFloat(), newValue.toFloat());
+    auto *command = new ChangeCommand(m_undoOwner, m_view, row, column, oldValue.toFloat(), newValue.toFloat());
     // The Edit menu names the table an undo step belongs to ("Undo price in Band A").
     command->setText(tr("price in %1").arg(currentBand()));
     m_undoStack->push(command);
@@ -531,6 +539,16 @@ void PricesPanel::paste(const ClipboardText::Table &table)
     // A pasted price table is written at once, like a typed price.
     m_dirty = true;
     save();
+}
+
+void PricesPanel::dropAll()
+{
+    // The bands shown until now belong to a workspace that is gone: nothing of them is written.
+    m_dirty = false;
+    m_unsaved.clear();
+    m_pendingDeletes.clear();
+    m_saveFailures = SaveFailureNotice();
+    showProduct(QString());
 }
 
 PriceTableModel *PricesPanel::model() const

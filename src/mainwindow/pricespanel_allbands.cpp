@@ -36,7 +36,7 @@ void PricesPanel::updateAllBandsButton()
 
 void PricesPanel::onAllBandsPreview()
 {
-    auto *allBands = m_pricing->findChild<DoubleSpinBox *>(QStringLiteral("sbAllBands"));
+    DoubleSpinBox *allBands = m_pricing->allBandsBox();
     if (m_product.isEmpty() || !allBands)
         return;
     // The preview reads the band files: the shown band's edits are written first.

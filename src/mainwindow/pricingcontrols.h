@@ -56,6 +56,9 @@ public:
     static void tellRefused(QWidget *parent, const QString &file, const QList<RefusedValue> &refused,
         const std::function<QString(const QString &)> &keyName);
 
+    // The box of the change of all bands (retail mode).
+    DoubleSpinBox *allBandsBox() const { return m_all; }
+
     // The text of the VAT check box, such as "+ 20% VAT".
     void setVatText(const QString &text);
     // What the percentages belong to, so an undo step made for one product, band or group does

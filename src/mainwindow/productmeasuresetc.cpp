@@ -1,6 +1,7 @@
 #include "mainwindow/productmeasuresetc.h"
 
 #include "app/interaction.h"
+#include "storage/catalogue.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -90,6 +91,11 @@ ProductMeasuresEtc::ProductMeasuresEtc(QWidget *parent)
 }
 
 ProductMeasuresEtc::~ProductMeasuresEtc() = default;
+
+void ProductMeasuresEtc::showProduct(const QString &product)
+{
+    load(product.isEmpty() ? QString() : Catalogue::current().productPath(product));
+}
 
 void ProductMeasuresEtc::load(const QString &productFolder)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/productpanel.h"
 #include "storage/productmeasures.h"
 
 #include <QModelIndex>
@@ -15,13 +16,20 @@ class QStringListModel;
 // settings are offered as well. Every change is written to the product's "prod.ini" at once; the
 // main window's save is not involved. A change that cannot be written is reported and the form
 // shows what is stored again.
-class ProductMeasuresEtc : public QWidget
+class ProductMeasuresEtc : public QWidget, public ProductPanel
 {
     Q_OBJECT
 
 public:
     explicit ProductMeasuresEtc(QWidget *parent = nullptr);
     ~ProductMeasuresEtc() override;
+
+    // The page as the main window sees it: every change is written as it is made, so there is
+    // never anything to save, and there is no table to copy.
+    void showProduct(const QString &product) override;
+    bool isDirty() const override { return false; }
+    bool save() override { return true; }
+    void dropAll() override { load(QString()); }
 
     // Shows the measure types of the product in productFolder (the product's own folder, with or
     // without a trailing "/"). An empty folder (no product) empties and disables the form.

@@ -3,13 +3,13 @@
 #include "app/interaction.h"
 #include "app/utils.h"
 #include "app/workspace.h"
+#include "mainwindow/extraspricetablesform.h"
 #include "mainwindow/pricingcontrols.h"
 #include "storage/catalogue.h"
 #include "storage/catalogueactions.h"
 #include "storage/cataloguesettings.h"
 #include "tables/doublespinbox.h"
 #include "tables/extrasitemdelegate.h"
-#include "tables/extraspricetablesform.h"
 #include "tables/extrastablemodel.h"
 #include "tables/producttablemodel.h"
 #include "tables/rangecolumns.h"
@@ -73,11 +73,11 @@ TableSetPanel::Texts TableSetPanel::textsFor(Kind kind)
         tr("You must first create a new Extras Group before pasting data.") };
 }
 
-TableSetPanel::TableSetPanel(Kind kind, QUndoStack *undoStack, QTabWidget *topTabs, QWidget *parent)
+TableSetPanel::TableSetPanel(Kind kind, QUndoStack *undoStack, QWidget *parent)
     : QWidget(parent)
     , m_kind(kind)
     , m_undoStack(undoStack)
-    , m_topTabs(topTabs)
+    , m_undoOwner(new UndoOwner(this))
 {
     if (kind == Kind::RangeSets)
         buildRangeSetsPage();
@@ -203,6 +203,13 @@ void TableSetPanel::connectWidgets()
     connect(m_deleteRow, &QPushButton::clicked, this, &TableSetPanel::deleteRow);
     connect(m_appendRow, &QPushButton::clicked, this, &TableSetPanel::appendRow);
     connect(m_delegate, &BaseDelegate::modelDataChanged, this, &TableSetPanel::onDataChanged);
+    // A step done, undone or redone on the table leaves it unsaved: the next save writes exactly
+    // what the grid shows. (The percentages of extras groups are written as they change.) The
+    // columns keep the widths the user gave them.
+    connect(m_undoOwner, &UndoOwner::tableChanged, this, [this](UndoTable table) {
+        if (table != UndoTable::PricingBox)
+            m_dirty = true;
+    });
     if (m_notes) {
         connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_loading)
@@ -225,7 +232,7 @@ void TableSetPanel::connectWidgets()
         connect(m_pricing, &PricingControls::percentChanged, this,
             [this](DoubleSpinBox *box, double oldValue, double newValue) {
                 if (!m_loading)
-                    m_undoStack->push(new SpinBoxCommand(box, oldValue, newValue));
+                    m_undoStack->push(new SpinBoxCommand(m_undoOwner, box, oldValue, newValue));
             });
     }
 }
@@ -249,7 +256,7 @@ QString TableSetPanel::headingRow() const
     return Catalogue::rangeHeader(m_codeColumns, CatalogueActions::hasPatternColumns(m_product));
 }
 
-void TableSetPanel::setProduct(const QString &product)
+void TableSetPanel::showProduct(const QString &product)
 {
     m_product = product;
     if (auto *extras = qobject_cast<ExtrasItemDelegate *>(m_delegate))
@@ -515,13 +522,12 @@ void TableSetPanel::writeGroupInfo()
 
 void TableSetPanel::onDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
-    setDirty(true);
     if (m_kind == Kind::RangeSets)
         m_undoStack->push(
-            new SupplierChangeCommand(m_topTabs, m_view, row, column, oldValue.toString(), newValue.toString()));
+            new SupplierChangeCommand(m_undoOwner, m_view, row, column, oldValue.toString(), newValue.toString()));
     else
         // A change of pricing type also empties the cost beside it, in the same undo step.
-        m_undoStack->push(extrasEditCommand(m_topTabs, m_view, row, column, oldValue, newValue));
+        m_undoStack->push(extrasEditCommand(m_undoOwner, m_view, row, column, oldValue, newValue));
 }
 
 void TableSetPanel::onAddClicked()
@@ -619,7 +625,8 @@ int firstSelectedRow(QAbstractItemView *view)
 void TableSetPanel::pushRowCommand(int operation, int row)
 {
     const UndoTable table = m_kind == Kind::RangeSets ? UndoTable::RangeSetRows : UndoTable::ExtrasGroupRows;
-    m_undoStack->push(new TableRowCommand(table, m_view, static_cast<TableRowCommand::Operation>(operation), row));
+    m_undoStack->push(
+        new TableRowCommand(table, m_undoOwner, m_view, static_cast<TableRowCommand::Operation>(operation), row));
 }
 
 void TableSetPanel::insertRow(bool duplicate)
@@ -632,7 +639,6 @@ void TableSetPanel::insertRow(bool duplicate)
         return;
     }
     const int row = qMax(0, selected);
-    setDirty(true);
     pushRowCommand(int(duplicate ? TableRowCommand::Operation::Duplicate : TableRowCommand::Operation::Insert), row);
     m_view->setCurrentIndex(m_model->index(row + 1, 0));
 }
@@ -653,7 +659,6 @@ void TableSetPanel::deleteRow()
         error(m_kind == Kind::RangeSets ? text.arg(row) : text);
         return;
     }
-    setDirty(true);
     m_view->setCurrentIndex(m_model->index(qMin(row, m_model->rowCount() - 1), 0));
 }
 
@@ -661,7 +666,6 @@ void TableSetPanel::appendRow()
 {
     if (!m_model)
         return;
-    setDirty(true);
     pushRowCommand(int(TableRowCommand::Operation::Append), m_model->rowCount());
 }
 
@@ -712,12 +716,25 @@ void TableSetPanel::paste(const ClipboardText::Table &table)
             Interaction::information(this, tr("Error"), ClipboardText::invalidDataWarning());
     }
     const QString old = m_model->toCsv(true);
-    setDirty(true);
     if (m_kind == Kind::RangeSets)
-        m_undoStack->push(new ProductPasteCommand(m_view, old, text));
+        m_undoStack->push(new ProductPasteCommand(m_undoOwner, m_view, old, text));
     else
-        m_undoStack->push(new ExtrasPasteCommand(m_view, old, text));
+        m_undoStack->push(new ExtrasPasteCommand(m_undoOwner, m_view, old, text));
     sizeColumns();
+}
+
+void TableSetPanel::dropAll()
+{
+    // Nothing of the tables shown until now is written or shown again, and nothing asks the
+    // window to save on the way: the workspace under them has changed.
+    const QSignalBlocker blocker(this);
+    m_dirty = false;
+    m_product.clear();
+    m_current.clear();
+    m_saveFailures = SaveFailureNotice();
+    if (auto *extras = qobject_cast<ExtrasItemDelegate *>(m_delegate))
+        extras->setPriceTablesFolder(QString());
+    fillSets();
 }
 
 ProductTableModel *TableSetPanel::model() const

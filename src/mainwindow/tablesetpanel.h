@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/productpanel.h"
 #include "tables/clipboardtext.h"
 #include "widgets/savefailurenotice.h"
 
@@ -18,9 +19,9 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
 class QTableView;
 class QUndoStack;
+class UndoOwner;
 
 // A page of the main window that edits one of a product's sets of text tables: its range sets
 // (the "Ranges" tab, files in "Ranges/") or its extras groups (the "Extras Groups" page, files
@@ -29,21 +30,22 @@ class QUndoStack;
 // a grid with row buttons; notes for the surveyors. Extras groups also have their Required and
 // Allow Multiple options and a panel of percentages turning their costs into selling prices.
 //
-// Cell edits and pastes are undo steps on the window's stack; edited tables are written when
-// the window saves (isDirty/save). A table whose write failed stays unsaved.
-class TableSetPanel : public QWidget
+// Cell edits, pastes and row buttons are undo steps on the window's stack; each of them, done,
+// undone or redone, marks the table unsaved, and edited tables are written when the window saves
+// (isDirty/save). A table whose write failed stays unsaved.
+class TableSetPanel : public QWidget, public ProductPanel
 {
     Q_OBJECT
 
 public:
     enum class Kind { RangeSets, ExtrasGroups };
 
-    TableSetPanel(Kind kind, QUndoStack *undoStack, QTabWidget *topTabs, QWidget *parent);
+    TableSetPanel(Kind kind, QUndoStack *undoStack, QWidget *parent);
     ~TableSetPanel() override;
 
     Kind kind() const { return m_kind; }
     // Shows the tables of a product ("" for none) and its first table.
-    void setProduct(const QString &product);
+    void showProduct(const QString &product) override;
     // The name of the chosen range set or extras group ("" when none).
     QString currentSet() const { return m_current; }
     // Shows a table of the product; false when it has none of that name.
@@ -53,11 +55,12 @@ public:
     ProductTableModel *model() const;
     QTableView *view() const { return m_view; }
 
-    bool isDirty() const { return m_dirty; }
-    void setDirty(bool dirty) { m_dirty = dirty; }
+    bool isDirty() const override { return m_dirty; }
     // Writes the shown table and its notes when they have unsaved edits; false when something
     // could not be written (the user was told, the table stays unsaved).
-    bool save();
+    bool save() override;
+    void dropAll() override;
+    UndoOwner *undoOwner() const override { return m_undoOwner; }
 
     // Whether new tables get the order-transfer code column.
     void setCodeColumns(bool codes) { m_codeColumns = codes; }
@@ -72,12 +75,13 @@ public:
     void setPriceTablesForm(ExtrasPriceTablesForm *form) { m_priceTablesForm = form; }
     // The grid is rebuilt (for example after the extras price tables changed).
     void refreshView();
-    void sizeColumns();
+    void sizeColumns() override;
 
+    bool canCopy() const override { return true; }
     // The table as CSV text, for the clipboard.
-    QString copyText() const;
+    QString copyText() const override;
     // Replaces the table with rows pasted from a spreadsheet (one undo step).
-    void paste(const ClipboardText::Table &table);
+    void paste(const ClipboardText::Table &table) override;
 
 signals:
     // The panel is about to show other tables: unsaved edits should be written first.
@@ -110,13 +114,14 @@ private:
     // Performs a row button as one undo step (operation: a TableRowCommand::Operation).
     void pushRowCommand(int operation, int row);
     void writeGroupInfo();
+    void setDirty(bool dirty) { m_dirty = dirty; }
     QString tableFile(const QString &name) const;
     QString headingRow() const;
     void error(const QString &text);
 
     const Kind m_kind;
     QUndoStack *m_undoStack;
-    QPointer<QTabWidget> m_topTabs;
+    UndoOwner *m_undoOwner;
     QPointer<ExtrasPriceTablesForm> m_priceTablesForm;
     QString m_product;
     QString m_current;

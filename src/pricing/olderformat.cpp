@@ -1,6 +1,7 @@
 #include "pricing/olderformat.h"
 
 #include "app/utils.h"
+#include "app/workspace.h"
 #include "pricing/pricingrule.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
@@ -314,6 +315,23 @@ QString failureReport(const Result &result)
                "converted. Their prices were left exactly as they were; they are converted at a later start once "
                "the files can be written.")
         + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+}
+
+QString reportToTell(const Result &result)
+{
+    const QString report = failureReport(result);
+    QSettings &settings = Utils::Workspace::appSettings();
+    const QString toldKey = QStringLiteral("olderFormatRefusal");
+    if (report.isEmpty()) {
+        if (!result.cancelled)
+            settings.remove(toldKey);
+        return QString();
+    }
+    qWarning().noquote() << report;
+    if (settings.value(toldKey).toString() == report)
+        return QString();
+    settings.setValue(toldKey, report);
+    return report;
 }
 
 } // namespace OlderFormat

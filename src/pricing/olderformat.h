@@ -77,4 +77,10 @@ QString convertedBandText(
 // The message for the user: which products could not be converted and why (empty when all were).
 QString failureReport(const Result &result);
 
+// The failure report to show the user after a conversion, or "" when there is nothing new to
+// tell. The same refusal comes back at every start until the files can be written, and is told
+// once: the report told last is kept in the application settings, and a conversion that ran to
+// its end without failures forgets it. The report is logged every time.
+QString reportToTell(const Result &result);
+
 } // namespace OlderFormat

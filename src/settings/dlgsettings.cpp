@@ -550,6 +550,8 @@ void DlgSettings::on_rootLocationBTN_clicked()
                 .arg(QDir::toNativeSeparators(folder)));
         return;
     }
+    if (m_beforeAccountChange && !m_beforeAccountChange())
+        return;
     QSettings &settings = Utils::Workspace::appSettings();
     settings.setValue(QStringLiteral("rootFolder"), QDir::fromNativeSeparators(folder));
     settings.remove(QStringLiteral("account"));
@@ -574,6 +576,8 @@ void DlgSettings::on_btnCopyRootLocation_clicked()
                 .arg(QDir::toNativeSeparators(folder)));
         return;
     }
+    if (m_beforeAccountChange && !m_beforeAccountChange())
+        return;
     QString reason;
     if (!Accounts::copyRoot(root, folder, &reason)) {
         Interaction::information(this, tr("Ulvo Setup"), tr("Copy failed\n") + reason);
@@ -686,6 +690,8 @@ void DlgSettings::on_switchaccnt_btn_clicked()
                                                   : tr("Switch to the account: ") + details.account + tr("?");
     if (Interaction::question(this, tr("Switch Account"), question, Interaction::Yes | Interaction::No)
         != Interaction::Yes)
+        return;
+    if (m_beforeAccountChange && !m_beforeAccountChange())
         return;
     if (m_usersHooks.clear)
         m_usersHooks.clear();

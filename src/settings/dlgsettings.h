@@ -46,6 +46,9 @@ public:
     void setUsersHooks(const UsersHooks &hooks) { m_usersHooks = hooks; }
     // Run after an account switch so the order-transfer controls show the new account's.
     void setEdiRefresh(const std::function<void()> &refresh) { m_ediRefresh = refresh; }
+    // Asked before another account or root folder is opened: false keeps the workspace as it is
+    // (the hook has told the user why).
+    void setBeforeAccountChange(const std::function<bool()> &hook) { m_beforeAccountChange = hook; }
 
     // Whether a mobile settings value was written since the dialog opened (or since the last
     // clearSettingsChanged()): the settings then need publishing.
@@ -131,6 +134,7 @@ private:
 
     UsersHooks m_usersHooks;
     std::function<void()> m_ediRefresh;
+    std::function<bool()> m_beforeAccountChange;
     EmailCheck m_emailCheck;
     QString m_switchedTo;
     bool m_valuesChanged = false;

@@ -64,6 +64,8 @@ const PriceGridPass &PriceTableModel::currentPass() const
 void PriceTableModel::pricingChanged()
 {
     m_pass.reset();
+    // Every shown price follows the new pricing: the views are told at once.
+    emitWholeGridChanged();
 }
 
 QVariant PriceTableModel::data(const QModelIndex &index, int role) const
@@ -171,28 +173,24 @@ void PriceTableModel::setAdjustments(double allBandsChange, double discount, dou
     m_pricing.discount = discount;
     m_pricing.markup = markup;
     pricingChanged();
-    emitWholeGridChanged();
 }
 
 void PriceTableModel::setBandChange(double percent)
 {
     m_pricing.bandChange = percent;
     pricingChanged();
-    emitWholeGridChanged();
 }
 
 void PriceTableModel::setSectionChanges(const QList<double> &changes)
 {
     m_sectionChanges = changes;
     pricingChanged();
-    emitWholeGridChanged();
 }
 
 void PriceTableModel::setPricing(const PricingParameters &pricing)
 {
     m_pricing = pricing;
     pricingChanged();
-    emitWholeGridChanged();
 }
 
 bool PriceTableModel::loadFile(const QString &path)

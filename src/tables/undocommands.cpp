@@ -7,14 +7,21 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QTableView>
 #include <QUndoStack>
 
 namespace {
-constexpr int RangesTab = 1;
-constexpr int ExtrasTab = 2;
+void revealOwner(UndoOwner *owner)
+{
+    if (owner)
+        owner->reveal();
+}
+
+void tellOwner(UndoOwner *owner, UndoTable table)
+{
+    if (owner)
+        owner->changed(table);
+}
 
 // Sets the view's model to none and back, so the view rebuilds its rows and columns, keeping the
 // widths of the columns that are still there. The selection models the view makes on the way
@@ -90,27 +97,6 @@ bool CellEdit::apply(QTableView *view, bool redo, const QVariant &oldValue, cons
     return model->setData(index, redo ? newValue : oldValue, Qt::EditRole);
 }
 
-UndoTable undoTableOf(const QUndoCommand *command)
-{
-    const int id = command ? command->id() : -1;
-    if (id < static_cast<int>(UndoTable::PriceCell) || id > static_cast<int>(UndoTable::PricingBox))
-        return UndoTable {};
-    return static_cast<UndoTable>(id);
-}
-
-bool changesTableShape(const QUndoCommand *command)
-{
-    switch (undoTableOf(command)) {
-    case UndoTable::RangeSetPaste:
-    case UndoTable::ExtrasGroupPaste:
-    case UndoTable::RangeSetRows:
-    case UndoTable::ExtrasGroupRows:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void markStepsOfHiddenTables(QUndoStack *stack, const QString &note)
 {
     if (!stack)
@@ -130,25 +116,14 @@ void markStepsOfHiddenTables(QUndoStack *stack, const QString &note)
     }
 }
 
-void revealWidget(QWidget *widget)
-{
-    for (QWidget *page = widget; page; page = page->parentWidget()) {
-        auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
-        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
-        if (tabs)
-            tabs->setCurrentWidget(page);
-    }
-}
-
 // --- Cell edits ---
 
-CellChangeCommand::CellChangeCommand(UndoTable table, QTableView *view, int row, int column, const QVariant &oldValue,
-    const QVariant &newValue, QTabWidget *tabWidget, int tabIndex)
+CellChangeCommand::CellChangeCommand(UndoTable table, UndoOwner *owner, QTableView *view, int row, int column,
+    const QVariant &oldValue, const QVariant &newValue)
     : QUndoCommand(nullptr)
     , m_table(table)
+    , m_owner(owner)
     , m_view(view)
-    , m_tabWidget(tabWidget)
-    , m_tabIndex(tabIndex)
     , m_oldValue(oldValue)
     , m_newValue(newValue)
     , m_edit(view, row, column)
@@ -177,27 +152,17 @@ void CellChangeCommand::apply(bool redo)
         setObsolete(true);
         return;
     }
-    if (m_tabWidget && m_tabIndex >= 0)
-        m_tabWidget->setCurrentIndex(m_tabIndex);
-    revealWidget(m_view);
-    if (!m_edit.apply(m_view, redo, m_oldValue, m_newValue))
+    revealOwner(m_owner);
+    if (m_edit.apply(m_view, redo, m_oldValue, m_newValue))
+        tellOwner(m_owner, m_table);
+    else
         setObsolete(true);
 }
 
-SupplierChangeCommand::SupplierChangeCommand(
-    QTabWidget *tabWidget, QTableView *view, int row, int column, const QString &oldText, const QString &newText)
-    : CellChangeCommand(UndoTable::RangeSetCell, view, row, column, oldText, newText, tabWidget, RangesTab)
-{ }
-
-ExtraChangeCommand::ExtraChangeCommand(
-    QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue, const QVariant &newValue)
-    : CellChangeCommand(UndoTable::ExtrasGroupCell, view, row, column, oldValue, newValue, tabWidget, ExtrasTab)
-{ }
-
-ExtraMethodChangeCommand::ExtraMethodChangeCommand(QTabWidget *tabWidget, QTableView *view, int row, int column,
+ExtraMethodChangeCommand::ExtraMethodChangeCommand(UndoOwner *owner, QTableView *view, int row, int column,
     const QVariant &oldValue, const QVariant &newValue, int costColumn, const QVariant &oldCost)
-    : ExtraChangeCommand(tabWidget, view, row, column, oldValue, newValue)
-    , m_clearCost(tabWidget, view, row, costColumn, oldCost, QString())
+    : ExtraChangeCommand(owner, view, row, column, oldValue, newValue)
+    , m_clearCost(owner, view, row, costColumn, oldCost, QString())
 { }
 
 ExtraMethodChangeCommand::~ExtraMethodChangeCommand() = default;
@@ -220,21 +185,22 @@ void ExtraMethodChangeCommand::undo()
 }
 
 QUndoCommand *extrasEditCommand(
-    QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue, const QVariant &newValue)
+    UndoOwner *owner, QTableView *view, int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
     auto *model = view ? qobject_cast<ExtrasTableModel *>(view->model()) : nullptr;
     const int costColumn = model ? model->costColumnOf(column) : -1;
     const bool methodChanged = oldValue.toString().compare(newValue.toString(), Qt::CaseInsensitive) != 0;
     if (costColumn < 0 || !methodChanged || model->cellValue(row, costColumn).toString().isEmpty())
-        return new ExtraChangeCommand(tabWidget, view, row, column, oldValue, newValue);
+        return new ExtraChangeCommand(owner, view, row, column, oldValue, newValue);
     return new ExtraMethodChangeCommand(
-        tabWidget, view, row, column, oldValue, newValue, costColumn, model->data(model->index(row, costColumn)));
+        owner, view, row, column, oldValue, newValue, costColumn, model->data(model->index(row, costColumn)));
 }
 
 // --- SpinBoxCommand ---
 
-SpinBoxCommand::SpinBoxCommand(DoubleSpinBox *spinBox, double oldValue, double newValue)
+SpinBoxCommand::SpinBoxCommand(UndoOwner *owner, DoubleSpinBox *spinBox, double oldValue, double newValue)
     : QUndoCommand(nullptr)
+    , m_owner(owner)
     , m_spinBox(spinBox)
     , m_oldValue(oldValue)
     , m_newValue(newValue)
@@ -259,16 +225,19 @@ void SpinBoxCommand::apply(double value)
         setObsolete(true);
         return;
     }
-    revealWidget(m_spinBox);
+    revealOwner(m_owner);
     m_spinBox->setPreviousValue(value);
     m_spinBox->setValue(value);
+    tellOwner(m_owner, UndoTable::PricingBox);
 }
 
 // --- Paste commands ---
 
-TablePasteCommand::TablePasteCommand(UndoTable table, QTableView *view, const QString &oldCsv, const QString &newCsv)
+TablePasteCommand::TablePasteCommand(
+    UndoTable table, UndoOwner *owner, QTableView *view, const QString &oldCsv, const QString &newCsv)
     : QUndoCommand(nullptr)
     , m_table(table)
+    , m_owner(owner)
     , m_view(view)
     , m_oldCsv(oldCsv)
     , m_newCsv(newCsv)
@@ -298,7 +267,7 @@ bool TablePasteCommand::apply(const QString &csv, bool redo)
     auto *model = qobject_cast<CsvTableModel *>(m_target.model(m_view));
     if (!model || (!redo && !m_done))
         return false;
-    revealWidget(m_view);
+    revealOwner(m_owner);
     if (redo && !m_done) {
         if (!firstRedo(model))
             return false;
@@ -311,6 +280,7 @@ bool TablePasteCommand::apply(const QString &csv, bool redo)
         model->restoreStructureRevision(redo ? m_revisionAfter : m_revisionBefore);
     }
     reattach(m_view, model);
+    tellOwner(m_owner, m_table);
     return true;
 }
 
@@ -330,8 +300,8 @@ QString tableText(QTableView *view)
 }
 } // namespace
 
-TableRowCommand::TableRowCommand(UndoTable table, QTableView *view, Operation operation, int row)
-    : TablePasteCommand(table, view, tableText(view), QString())
+TableRowCommand::TableRowCommand(UndoTable table, UndoOwner *owner, QTableView *view, Operation operation, int row)
+    : TablePasteCommand(table, owner, view, tableText(view), QString())
     , m_operation(operation)
     , m_row(row)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUndoCommand>
@@ -7,11 +8,9 @@
 
 class DoubleSpinBox;
 class QAbstractItemModel;
-class QTabWidget;
 class QUndoStack;
 class CsvTableModel;
 class QTableView;
-class QWidget;
 
 // Undo steps of the table editors. A cell editor only reports an edit; the owner pushes one of
 // these commands and pushing runs redo(), which writes the value. Commands never merge.
@@ -25,6 +24,42 @@ class QWidget;
 // Cell commands write the typed value through the model's set data the first time; undo and
 // later redos put back the exact stored values of before and after, so a round trip restores
 // the table bit for bit (a typed price is turned into a base price only once).
+
+// The table an undo step edits. It is the command's id(), so the owner of the stack can tell what
+// an undone or redone step changed without looking at its class. Commands never merge:
+// QUndoCommand::mergeWith() keeps refusing.
+enum class UndoTable {
+    PriceCell = 1,
+    RangeSetCell,
+    ExtrasGroupCell,
+    ExtrasPriceTableCell,
+    RangeSetPaste,
+    ExtrasGroupPaste,
+    PricingBox,
+    RangeSetRows,
+    ExtrasGroupRows,
+};
+Q_DECLARE_METATYPE(UndoTable)
+
+// The page an undo step belongs to. A step asks its owner to show the page before it changes
+// anything, and tells it afterwards which table it changed, on undo and on redo alike, so the
+// page marks that table unsaved and the next save writes exactly what the grid shows. Steps know
+// nothing else of the window: not its tabs, not its other pages.
+class UndoOwner : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    void reveal() { emit revealRequested(); }
+    void changed(UndoTable table) { emit tableChanged(table); }
+
+signals:
+    // Show the page (and its table) the step is about to change.
+    void revealRequested();
+    // A step changed a table of the page.
+    void tableChanged(UndoTable table);
+};
 
 // The table a command was made for and the state of one of its cells.
 class UndoTarget
@@ -63,41 +98,18 @@ private:
     bool m_done = false;
 };
 
-// The table an undo step edits. It is the command's id(), so the owner of the stack can tell what
-// an undone or redone step changed without looking at its class. Commands never merge:
-// QUndoCommand::mergeWith() keeps refusing.
-enum class UndoTable {
-    PriceCell = 1,
-    RangeSetCell,
-    ExtrasGroupCell,
-    ExtrasPriceTableCell,
-    RangeSetPaste,
-    ExtrasGroupPaste,
-    PricingBox,
-    RangeSetRows,
-    ExtrasGroupRows,
-};
-
-// The table an undo step changes (by its id()); a command of another kind gives 0.
-UndoTable undoTableOf(const QUndoCommand *command);
-// Whether a step changed the rows or columns of a table (a paste or a row button).
-bool changesTableShape(const QUndoCommand *command);
-
 // Adds note to the text of every cell edit on the stack that names what it edits (has a text) but
 // can no longer act because its table is not shown any more, and refreshes the undo and redo
 // texts, so the Edit menu says that undoing it will not bring it back.
 void markStepsOfHiddenTables(QUndoStack *stack, const QString &note);
 
-// Shows the widget: every tab page that holds it becomes the current page of its tab widget.
-void revealWidget(QWidget *widget);
-
-// One cell edit of a table view. The tab pages that hold the view are shown first (and, with a
-// tab widget, its page tabIndex), so an undone or redone edit is always seen.
+// One cell edit of a table view. Its owner shows the page first, so an undone or redone edit is
+// always seen.
 class CellChangeCommand : public QUndoCommand
 {
 public:
-    CellChangeCommand(UndoTable table, QTableView *view, int row, int column, const QVariant &oldValue,
-        const QVariant &newValue, QTabWidget *tabWidget = nullptr, int tabIndex = -1);
+    CellChangeCommand(UndoTable table, UndoOwner *owner, QTableView *view, int row, int column,
+        const QVariant &oldValue, const QVariant &newValue);
     ~CellChangeCommand() override;
     int id() const override { return static_cast<int>(m_table); }
     // Whether the view still shows the table the edit was made for (else undo and redo drop it).
@@ -109,9 +121,8 @@ private:
     void apply(bool redo);
 
     UndoTable m_table;
+    QPointer<UndoOwner> m_owner;
     QPointer<QTableView> m_view;
-    QPointer<QTabWidget> m_tabWidget;
-    int m_tabIndex;
     QVariant m_oldValue;
     QVariant m_newValue;
     CellEdit m_edit;
@@ -121,33 +132,39 @@ private:
 class ChangeCommand : public CellChangeCommand
 {
 public:
-    ChangeCommand(QTableView *view, int row, int column, float oldValue, float newValue)
-        : CellChangeCommand(UndoTable::PriceCell, view, row, column, QVariant(oldValue), QVariant(newValue))
+    ChangeCommand(UndoOwner *owner, QTableView *view, int row, int column, float oldValue, float newValue)
+        : CellChangeCommand(UndoTable::PriceCell, owner, view, row, column, QVariant(oldValue), QVariant(newValue))
     { }
 };
 
-// A cell edit in a range set's table; shows the ranges tab first.
+// A cell edit in a range set's table.
 class SupplierChangeCommand : public CellChangeCommand
 {
 public:
     SupplierChangeCommand(
-        QTabWidget *tabWidget, QTableView *view, int row, int column, const QString &oldText, const QString &newText);
+        UndoOwner *owner, QTableView *view, int row, int column, const QString &oldText, const QString &newText)
+        : CellChangeCommand(UndoTable::RangeSetCell, owner, view, row, column, oldText, newText)
+    { }
 };
 
-// A cell edit in an extras group's table; shows the extras tab first.
+// A cell edit in an extras group's table.
 class ExtraChangeCommand : public CellChangeCommand
 {
 public:
-    ExtraChangeCommand(QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue,
-        const QVariant &newValue);
+    ExtraChangeCommand(
+        UndoOwner *owner, QTableView *view, int row, int column, const QVariant &oldValue, const QVariant &newValue)
+        : CellChangeCommand(UndoTable::ExtrasGroupCell, owner, view, row, column, oldValue, newValue)
+    { }
 };
 
 // A cell edit in an extras price table (on the extras price tables form's own stack).
 class ExtrasPriceTableChangeCommand : public CellChangeCommand
 {
 public:
-    ExtrasPriceTableChangeCommand(QTableView *view, int row, int column, float oldValue, float newValue)
-        : CellChangeCommand(UndoTable::ExtrasPriceTableCell, view, row, column, QVariant(oldValue), QVariant(newValue))
+    ExtrasPriceTableChangeCommand(
+        UndoOwner *owner, QTableView *view, int row, int column, float oldValue, float newValue)
+        : CellChangeCommand(
+            UndoTable::ExtrasPriceTableCell, owner, view, row, column, QVariant(oldValue), QVariant(newValue))
     { }
 };
 
@@ -156,7 +173,7 @@ public:
 class ExtraMethodChangeCommand : public ExtraChangeCommand
 {
 public:
-    ExtraMethodChangeCommand(QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue,
+    ExtraMethodChangeCommand(UndoOwner *owner, QTableView *view, int row, int column, const QVariant &oldValue,
         const QVariant &newValue, int costColumn, const QVariant &oldCost);
     ~ExtraMethodChangeCommand() override;
     void undo() override;
@@ -170,14 +187,14 @@ private:
 // a pricing method also empties the cost after it, in the same step (ExtraMethodChangeCommand);
 // a change of letter case only, or an empty cost, is a plain ExtraChangeCommand.
 QUndoCommand *extrasEditCommand(
-    QTabWidget *tabWidget, QTableView *view, int row, int column, const QVariant &oldValue, const QVariant &newValue);
+    UndoOwner *owner, QTableView *view, int row, int column, const QVariant &oldValue, const QVariant &newValue);
 
 // A change of a pricing spin box. Undo and redo set the box without it reporting a new change;
 // its ordinary value-changed signal still fires, so the prices follow.
 class SpinBoxCommand : public QUndoCommand
 {
 public:
-    SpinBoxCommand(DoubleSpinBox *spinBox, double oldValue, double newValue);
+    SpinBoxCommand(UndoOwner *owner, DoubleSpinBox *spinBox, double oldValue, double newValue);
     ~SpinBoxCommand() override;
     int id() const override { return static_cast<int>(UndoTable::PricingBox); }
     void undo() override;
@@ -186,6 +203,7 @@ public:
 private:
     void apply(double value);
 
+    QPointer<UndoOwner> m_owner;
     QPointer<DoubleSpinBox> m_spinBox;
     double m_oldValue;
     double m_newValue;
@@ -197,7 +215,8 @@ private:
 class TablePasteCommand : public QUndoCommand
 {
 public:
-    TablePasteCommand(UndoTable table, QTableView *view, const QString &oldCsv, const QString &newCsv);
+    TablePasteCommand(
+        UndoTable table, UndoOwner *owner, QTableView *view, const QString &oldCsv, const QString &newCsv);
     ~TablePasteCommand() override;
     int id() const override { return static_cast<int>(m_table); }
     void undo() override;
@@ -212,6 +231,7 @@ private:
     bool apply(const QString &csv, bool redo);
 
     UndoTable m_table;
+    QPointer<UndoOwner> m_owner;
     QPointer<QTableView> m_view;
     QString m_oldCsv;
     QString m_newCsv;
@@ -229,7 +249,7 @@ public:
     enum class Operation { Insert, Duplicate, Delete, Append };
 
     // table is UndoTable::RangeSetRows or UndoTable::ExtrasGroupRows.
-    TableRowCommand(UndoTable table, QTableView *view, Operation operation, int row);
+    TableRowCommand(UndoTable table, UndoOwner *owner, QTableView *view, Operation operation, int row);
 
 protected:
     bool firstRedo(CsvTableModel *model) override;
@@ -243,8 +263,8 @@ private:
 class ProductPasteCommand : public TablePasteCommand
 {
 public:
-    ProductPasteCommand(QTableView *view, const QString &oldCsv, const QString &newCsv)
-        : TablePasteCommand(UndoTable::RangeSetPaste, view, oldCsv, newCsv)
+    ProductPasteCommand(UndoOwner *owner, QTableView *view, const QString &oldCsv, const QString &newCsv)
+        : TablePasteCommand(UndoTable::RangeSetPaste, owner, view, oldCsv, newCsv)
     { }
 };
 
@@ -252,7 +272,7 @@ public:
 class ExtrasPasteCommand : public TablePasteCommand
 {
 public:
-    ExtrasPasteCommand(QTableView *view, const QString &oldCsv, const QString &newCsv)
-        : TablePasteCommand(UndoTable::ExtrasGroupPaste, view, oldCsv, newCsv)
+    ExtrasPasteCommand(UndoOwner *owner, QTableView *view, const QString &oldCsv, const QString &newCsv)
+        : TablePasteCommand(UndoTable::ExtrasGroupPaste, owner, view, oldCsv, newCsv)
     { }
 };

@@ -1,10 +1,10 @@
 // Drives Copy and Paste of the real main window: supplier sheets as a spreadsheet puts them on
 // the clipboard, and what the window's own Copy produces, pasted into each kind of table; the
 // saved files are checked cell by cell.
+#include "mainwindow/extraspricetablesform.h"
 #include "mainwindow/mainwindow.h"
 #include "scriptedinteraction.h"
 #include "storage/pricegridfile.h"
-#include "tables/extraspricetablesform.h"
 #include "testdata.h"
 #include "testmain.h"
 #include "testworkspace.h"

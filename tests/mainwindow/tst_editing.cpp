@@ -2,9 +2,9 @@
 // buttons undo in one step, questions that delete default to No, failed saves are told once,
 // the keyboard follows the screen and nothing the user types is dropped without a word.
 #include "app/workspace.h"
+#include "mainwindow/extraspricetablesform.h"
 #include "mainwindow/mainwindow.h"
 #include "scriptedinteraction.h"
-#include "tables/extraspricetablesform.h"
 #include "tables/tableviews.h"
 #include "testmain.h"
 #include "testworkspace.h"
@@ -161,6 +161,62 @@ private slots:
         window->onActionSave();
         const QByteArray saved = ws->readFile(QStringLiteral("Products/Roller/Ranges/Supplier.csv"));
         QCOMPARE(saved.trimmed().split('\n').size(), rowsAfter + 1);
+    }
+
+    // An undone or redone row button leaves its table unsaved: the next save writes exactly
+    // what the grid shows, even when the button's own change was saved already.
+    void undoneRowButtonsAreSaved_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("row");
+        const QString ranges = QStringLiteral("Products/Roller/Ranges/Supplier.csv");
+        const QString group = QStringLiteral("Products/Roller/Extras/Brackets.csv");
+        QTest::newRow("ranges delete") << RangesTab << "tblSupplier"
+                                       << "btnDeleteRow" << ranges << 1;
+        QTest::newRow("ranges insert") << RangesTab << "tblSupplier"
+                                       << "btnAddRow" << ranges << 1;
+        QTest::newRow("ranges add") << RangesTab << "tblSupplier"
+                                    << "btnAppendSupplierRow" << ranges << 1;
+        QTest::newRow("ranges duplicate") << RangesTab << "tblSupplier"
+                                          << "btnDuplicate" << ranges << 1;
+        QTest::newRow("extras delete") << ExtrasTab << "tblExtras"
+                                       << "btnDeleteExtrasRow" << group << 0;
+        QTest::newRow("extras insert") << ExtrasTab << "tblExtras"
+                                       << "btnAddExtrasRow" << group << 0;
+        QTest::newRow("extras add") << ExtrasTab << "tblExtras"
+                                    << "btnAppendExtrasRow" << group << 0;
+        QTest::newRow("extras duplicate") << ExtrasTab << "tblExtras"
+                                          << "btnDuplicateExtras" << group << 0;
+    }
+
+    void undoneRowButtonsAreSaved()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, view);
+        QFETCH(QString, button);
+        QFETCH(QString, file);
+        QFETCH(int, row);
+        makeCatalogue();
+        const QByteArray before = ws->readFile(file);
+        open();
+        topTabs()->setCurrentIndex(tab);
+        auto *table = child<QTableView>(window.get(), qPrintable(view));
+        table->selectRow(row);
+        QTest::mouseClick(child<QPushButton>(window.get(), qPrintable(button)), Qt::LeftButton);
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        const QByteArray changed = ws->readFile(file);
+        QVERIFY(changed != before);
+
+        pressUndo();
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(ws->readFile(file).trimmed(), before.trimmed());
+
+        QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(window->close());
+        QCOMPARE(ws->readFile(file), changed);
     }
 
     // A question whose Yes deletes something answers No to the Enter key.

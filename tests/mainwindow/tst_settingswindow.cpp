@@ -23,6 +23,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableView>
+#include <QUndoStack>
 
 using WindowTest::child;
 
@@ -33,6 +35,12 @@ void write(const QString &path, const QByteArray &data)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 } // namespace
 
@@ -154,6 +162,90 @@ private slots:
         QVERIFY(window->windowTitle().contains("Second (second@example.com)"_s));
         QCOMPARE(Pricing::vatRate(), 5.0);
         QCOMPARE(child<QComboBox>(window.get(), "cbProducts")->currentText(), "Shutters"_s);
+    }
+
+    // After an account switch nothing of the old account can be edited or saved: the grid shows
+    // the new account's catalogue (here none), the undo history is gone, and Ctrl+S leaves the
+    // old account's files alone.
+    void switchingAccountDropsTheOldCatalogue()
+    {
+        const QByteArray band = ",1000,1200\n1000,100.00,120.00\n";
+        write(ws->productFolder() + "Roller/Prices/Band A.csv"_s, band);
+        const QString second = ws->rootFolder() + "/Second"_s;
+        write(second + "/Cfg/values.cfg"_s, "[General]\nvr_d=5\n");
+        QDir().mkpath(second + "/Products"_s);
+        {
+            QSettings ini(second + "/account.ini"_s, IniFiles::format());
+            ini.setValue("account"_s, "second@example.com"_s);
+            ini.setValue("productFolder"_s, second + "/Products/"_s);
+        }
+        Utils::Workspace::appSettings().setValue("multiAccount"_s, 2);
+        ScriptedInteraction ui;
+        auto window = WindowTest::openWindow<MainWindow>();
+        auto *grid = child<QTableView>(window.get(), "priceTableView");
+        WindowTest::typeIntoCell(grid, 0, 0, "150"_s);
+        const QByteArray edited = readFile(ws->productFolder() + "Roller/Prices/Band A.csv"_s);
+        QVERIFY(edited != band);
+        QVERIFY(window->undoStack()->count() > 0);
+
+        ui.handleDialog([&ui](QObject *dialog) {
+            auto *settings = qobject_cast<DlgSettings *>(dialog);
+            settings->tabs()->setCurrentIndex(DlgSettings::MultipleAccountsTab);
+            child<QComboBox>(settings, "cbBusiness")->setCurrentText("Second"_s);
+            ui.answer(Interaction::Yes);
+            QTest::mouseClick(child<QPushButton>(settings, "switchaccnt_btn"), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        window->findChild<QAction *>("actionSettings"_s)->trigger();
+        QVERIFY(window->windowTitle().contains("Second (second@example.com)"_s));
+        QCOMPARE(child<QComboBox>(window.get(), "cbProducts")->count(), 0);
+        QVERIFY(!grid->model() || grid->model()->rowCount() == 0);
+        QCOMPARE(window->undoStack()->count(), 0);
+        if (grid->model() && grid->model()->rowCount() > 0)
+            WindowTest::typeIntoCell(grid, 0, 1, "999"_s);
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readFile(ws->productFolder() + "Roller/Prices/Band A.csv"_s), edited);
+    }
+
+    // Edits that cannot be written stop the switch: they belong to the account shown, and the
+    // user is told why the account stays.
+    void unsavedEditsStopTheSwitch()
+    {
+        write(ws->productFolder() + "Roller/Ranges/Supplier.csv"_s,
+            "Range,Colour,Band,Max Width,Min Width,Max Drop\nR1,C1,Band A,3000,400,3000\n");
+        const QString second = ws->rootFolder() + "/Second"_s;
+        QDir().mkpath(second + "/Cfg"_s);
+        QDir().mkpath(second + "/Products"_s);
+        {
+            QSettings ini(second + "/account.ini"_s, IniFiles::format());
+            ini.setValue("account"_s, "second@example.com"_s);
+            ini.setValue("productFolder"_s, second + "/Products/"_s);
+        }
+        Utils::Workspace::appSettings().setValue("multiAccount"_s, 2);
+        ScriptedInteraction ui;
+        auto window = WindowTest::openWindow<MainWindow>();
+        child<QTabWidget>(window.get(), "tabWidget_top")->setCurrentIndex(1);
+        WindowTest::typeIntoCell(child<QTableView>(window.get(), "tblSupplier"), 0, 1, "Ivory"_s);
+        const QString file = ws->productFolder() + "Roller/Ranges/Supplier.csv"_s;
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file)); // a folder where the file was: it cannot be written
+
+        ui.handleDialog([&ui](QObject *dialog) {
+            auto *settings = qobject_cast<DlgSettings *>(dialog);
+            settings->tabs()->setCurrentIndex(DlgSettings::MultipleAccountsTab);
+            child<QComboBox>(settings, "cbBusiness")->setCurrentText("Second"_s);
+            ui.answer(Interaction::Yes);
+            QTest::mouseClick(child<QPushButton>(settings, "switchaccnt_btn"), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        window->findChild<QAction *>("actionSettings"_s)->trigger();
+        QCOMPARE(Utils::Workspace::accountName(), ws->accountFolder().section(QLatin1Char('/'), -2, -2));
+        QVERIFY(!window->windowTitle().contains("second@example.com"_s));
+        QVERIFY(ui.lastMessage().text.contains("not switched"_s));
+        QCOMPARE(child<QTableView>(window.get(), "tblSupplier")->model()->index(0, 1).data().toString(), "Ivory"_s);
+        QVERIFY(QDir(file).removeRecursively());
+        QVERIFY(window->close());
+        QVERIFY(readFile(file).contains("Ivory"));
     }
 
     void installationUpdatesAtStart()

@@ -124,6 +124,50 @@ private slots:
         QCOMPARE(read(QStringLiteral("Roller/Prices/A.csv")), QByteArray(",1000\n1000,110.00\n"));
     }
 
+    // A conversion stopped between two products keeps what it converted; the next one converts
+    // the rest, and nothing twice.
+    void stoppedConversionFinishesNextTime()
+    {
+        write(QStringLiteral("A/Prices/B.csv"), ",1000\n1000,100.00\n");
+        write(QStringLiteral("C/Prices/D.csv"), ",1000\n1000,50.00\n");
+        sectionChange(QStringLiteral("A"), QStringLiteral("B"), 1, 10);
+        sectionChange(QStringLiteral("C"), QStringLiteral("D"), 1, 10);
+        QStringList told;
+        const OlderFormat::Result stopped
+            = OlderFormat::convert(Catalogue::current(), [&told](int done, int total, const QString &product) {
+                  told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(product);
+                  return done == 0;
+              });
+        QVERIFY(stopped.cancelled);
+        QCOMPARE(told, QStringList({ QStringLiteral("0/2 A"), QStringLiteral("1/2 C") }));
+        QCOMPARE(read(QStringLiteral("A/Prices/B.csv")), QByteArray(",1000\n1000,110.00\n"));
+        QCOMPARE(read(QStringLiteral("C/Prices/D.csv")), QByteArray(",1000\n1000,50.00\n"));
+        QCOMPARE(OlderFormat::reportToTell(stopped), QString());
+
+        QVERIFY(convert().ok());
+        QCOMPARE(read(QStringLiteral("A/Prices/B.csv")), QByteArray(",1000\n1000,110.00\n"));
+        QCOMPARE(read(QStringLiteral("C/Prices/D.csv")), QByteArray(",1000\n1000,55.00\n"));
+    }
+
+    // A refusal is told once, again when it changes, and forgotten once everything converted.
+    void refusalIsToldOnce()
+    {
+        OlderFormat::Result refused;
+        OlderFormat::ProductResult product;
+        product.product = QStringLiteral("Roller");
+        product.failures << OlderFormat::Failure { QString(), QStringLiteral("/x/setting.ini"),
+            OlderFormat::Failure::SettingsNotWritable, QStringLiteral("Permission denied"), 0 };
+        refused.products << product;
+        const QString report = OlderFormat::reportToTell(refused);
+        QVERIFY(report.contains(QStringLiteral("Roller: ")));
+        QCOMPARE(OlderFormat::reportToTell(refused), QString());
+        refused.products.first().failures.first().errorText = QStringLiteral("Disk full");
+        QVERIFY(!OlderFormat::reportToTell(refused).isEmpty());
+        QCOMPARE(OlderFormat::reportToTell(OlderFormat::Result()), QString());
+        refused.products.first().failures.first().errorText = QStringLiteral("Permission denied");
+        QCOMPARE(OlderFormat::reportToTell(refused), report);
+    }
+
     void startsTellTheRefusalOnce()
     {
         write(QStringLiteral("Roller/Prices/A.csv"), ",1000\n1000,100.00\n");

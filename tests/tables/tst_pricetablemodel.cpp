@@ -215,18 +215,19 @@ private slots:
 
     void notifications_data()
     {
+        // Every pricing setter tells the views: a grid never shows prices of the pricing before.
         QTest::addColumn<int>("setter");
         QTest::addColumn<bool>("announced");
         QTest::newRow("setAdjustments") << 0 << true;
         QTest::newRow("setBandChange") << 1 << true;
         QTest::newRow("setSectionChanges") << 2 << true;
         QTest::newRow("setPricing") << 3 << true;
-        QTest::newRow("setTradeMode") << 4 << false;
-        QTest::newRow("setApplyVat") << 5 << false;
-        QTest::newRow("setDiscount") << 6 << false;
-        QTest::newRow("setMarkup") << 7 << false;
-        QTest::newRow("setRounding") << 8 << false;
-        QTest::newRow("setRoundingThreshold") << 9 << false;
+        QTest::newRow("setTradeMode") << 4 << true;
+        QTest::newRow("setApplyVat") << 5 << true;
+        QTest::newRow("setDiscount") << 6 << true;
+        QTest::newRow("setMarkup") << 7 << true;
+        QTest::newRow("setRounding") << 8 << true;
+        QTest::newRow("setRoundingThreshold") << 9 << true;
     }
 
     void notifications()
@@ -273,9 +274,10 @@ private slots:
         if (announced) {
             QCOMPARE(changed.at(0).at(0).toModelIndex(), model.index(0, 0));
             QCOMPARE(changed.at(0).at(1).toModelIndex(), model.index(1, 1));
-            // Every cell follows at once.
-            QCOMPARE(model.data(model.index(0, 0)).toDouble(), 11.0);
         }
+        // Every cell follows at once.
+        if (setter <= 3)
+            QCOMPARE(model.data(model.index(0, 0)).toDouble(), 11.0);
     }
 
     void parsePriceTextAnnouncesHeadingsAndCells()

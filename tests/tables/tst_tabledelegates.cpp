@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QValidator>
@@ -303,16 +302,15 @@ private slots:
         setTradeExample(model);
         ExtrasTableView view;
         view.setModel(&model);
-        QTabWidget tabs;
-        for (int i = 0; i < 3; ++i)
-            tabs.addTab(new QWidget, QString::number(i));
+        UndoOwner owner;
+        QSignalSpy revealed(&owner, &UndoOwner::revealRequested);
         QUndoStack stack;
 
-        stack.push(extrasEditCommand(&tabs, &view, 0, 1, QStringLiteral("Fixed"), QStringLiteral("Percentage")));
+        stack.push(extrasEditCommand(&owner, &view, 0, 1, QStringLiteral("Fixed"), QStringLiteral("Percentage")));
         QCOMPARE(stack.count(), 1);
-        // One cell edit of the extras table, as the window recognises them.
+        // One cell edit of the extras table, on the page of the extras groups.
         QVERIFY(dynamic_cast<const ExtraChangeCommand *>(stack.command(0)));
-        QCOMPARE(tabs.currentIndex(), 2);
+        QVERIFY(revealed.count() > 0);
         QCOMPARE(model.cellValue(0, 1), QVariant(QStringLiteral("Percentage")));
         QCOMPARE(model.cellValue(0, 2).toString(), QString());
         QCOMPARE(view.selectionModel()->selectedIndexes(), QModelIndexList { model.index(0, 1) });
@@ -327,7 +325,7 @@ private slots:
         stack.undo();
 
         // A price table name goes with its method too.
-        stack.push(extrasEditCommand(&tabs, &view, 1, 1, QStringLiteral("Price Table"), QStringLiteral("Fixed")));
+        stack.push(extrasEditCommand(&owner, &view, 1, 1, QStringLiteral("Price Table"), QStringLiteral("Fixed")));
         QCOMPARE(model.cellValue(1, 2).toString(), QString());
         stack.undo();
         QCOMPARE(model.cellValue(1, 2), QVariant(QStringLiteral("Motor A")));
@@ -375,11 +373,11 @@ private slots:
         view.setModel(&model);
         auto *delegate = new ExtrasItemDelegate(&view);
         view.setItemDelegate(delegate);
-        QTabWidget tabs;
+        UndoOwner owner;
         QUndoStack stack;
         connect(delegate, &BaseDelegate::modelDataChanged, &stack,
             [&](int row, int column, const QVariant &oldValue, const QVariant &newValue) {
-                stack.push(extrasEditCommand(&tabs, &view, row, column, oldValue, newValue));
+                stack.push(extrasEditCommand(&owner, &view, row, column, oldValue, newValue));
             });
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -1,6 +1,7 @@
 #include "tables/csvtablemodel.h"
 #include "tables/doublespinbox.h"
 #include "tables/pricetablemodel.h"
+#include "tables/producttablemodel.h"
 #include "tables/tableviews.h"
 #include "tables/undocommands.h"
 #include "testmain.h"
@@ -83,9 +84,9 @@ private slots:
         const float shownBefore = model.data(model.index(0, 0)).toFloat();
         QCOMPARE(shownBefore, 40.33f);
         if (extrasPriceTable)
-            stack.push(new ExtrasPriceTableChangeCommand(&view, 0, 0, shownBefore, 50.0f));
+            stack.push(new ExtrasPriceTableChangeCommand(nullptr, &view, 0, 0, shownBefore, 50.0f));
         else
-            stack.push(new ChangeCommand(&view, 0, 0, shownBefore, 50.0f));
+            stack.push(new ChangeCommand(nullptr, &view, 0, 0, shownBefore, 50.0f));
         QCOMPARE(stack.count(), 1);
         QCOMPARE(selectedCell(view), model.index(0, 0));
         QCOMPARE(model.data(model.index(0, 0)).toDouble(), 50.0);
@@ -114,8 +115,8 @@ private slots:
         TableView view;
         view.setModel(&model);
         QUndoStack stack;
-        stack.push(new ChangeCommand(&view, 0, 0, 10.0f, 11.0f));
-        stack.push(new ChangeCommand(&view, 0, 0, 11.0f, 12.0f));
+        stack.push(new ChangeCommand(nullptr, &view, 0, 0, 10.0f, 11.0f));
+        stack.push(new ChangeCommand(nullptr, &view, 0, 0, 11.0f, 12.0f));
         QCOMPARE(stack.count(), 2);
         stack.undo();
         QCOMPARE(model.storedPrice(0, 0), 11.0);
@@ -131,7 +132,7 @@ private slots:
         TableView view;
         view.setModel(&model);
         QUndoStack stack;
-        stack.push(new ChangeCommand(&view, 0, 0, 0.0f, 5.0f));
+        stack.push(new ChangeCommand(nullptr, &view, 0, 0, 0.0f, 5.0f));
         QCOMPARE(stack.count(), 0);
         QCOMPARE(model.storedPrice(0, 0), 10.0);
     }
@@ -159,7 +160,7 @@ private slots:
         auto view = std::make_unique<TableView>();
         view->setModel(&model);
         QUndoStack stack;
-        stack.push(new ChangeCommand(view.get(), 1, 0, 20.0f, 25.0f));
+        stack.push(new ChangeCommand(nullptr, view.get(), 1, 0, 20.0f, 25.0f));
         QCOMPARE(model.storedPrice(1, 0), 25.0);
 
         PriceTableModel other(nullptr, kProduct);
@@ -198,7 +199,7 @@ private slots:
         // As the window does: every reported change becomes a command.
         connect(&box, &DoubleSpinBox::doubleValueChanged, &stack,
             [&stack](DoubleSpinBox *b, double oldValue, double newValue) {
-                stack.push(new SpinBoxCommand(b, oldValue, newValue));
+                stack.push(new SpinBoxCommand(nullptr, b, oldValue, newValue));
             });
         QSignalSpy changed(&box, QOverload<double>::of(&QDoubleSpinBox::valueChanged));
         box.setValue(5);
@@ -232,7 +233,7 @@ private slots:
         box.setContextKey(QStringLiteral("Roller/Band A"));
         QUndoStack stack;
         box.setValue(5);
-        stack.push(new SpinBoxCommand(&box, 0, 5));
+        stack.push(new SpinBoxCommand(nullptr, &box, 0, 5));
         box.setContextKey(QStringLiteral("Roller/Band B"));
         box.setValueQuietly(12);
         stack.undo();
@@ -240,50 +241,70 @@ private slots:
         QCOMPARE(stack.count(), 0);
     }
 
-    void cellCommandsShowTheirTab_data()
+    // Every step asks its owner to show its page before it changes anything, and tells the owner
+    // which table it changed on the first redo, on undo and on every later redo, so the page
+    // marks the table unsaved whichever way the step went. A step that can no longer act says
+    // nothing and is dropped.
+    void stepsTellTheirOwner_data()
     {
-        QTest::addColumn<bool>("ranges");
-        QTest::newRow("SupplierChangeCommand") << true;
-        QTest::newRow("ExtraChangeCommand") << false;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("table");
+        QTest::newRow("range cell") << 0 << int(UndoTable::RangeSetCell);
+        QTest::newRow("extras cell") << 1 << int(UndoTable::ExtrasGroupCell);
+        QTest::newRow("range paste") << 2 << int(UndoTable::RangeSetPaste);
+        QTest::newRow("extras paste") << 3 << int(UndoTable::ExtrasGroupPaste);
+        QTest::newRow("range row") << 4 << int(UndoTable::RangeSetRows);
+        QTest::newRow("extras row") << 5 << int(UndoTable::ExtrasGroupRows);
     }
 
-    void cellCommandsShowTheirTab()
+    void stepsTellTheirOwner()
     {
-        QFETCH(bool, ranges);
-        QTabWidget tabs;
-        tabs.addTab(new QWidget, QStringLiteral("Prices"));
-        auto *rangesView = new ProductTableView;
-        auto *extrasView = new ExtrasTableView;
-        tabs.addTab(rangesView, QStringLiteral("Ranges"));
-        tabs.addTab(extrasView, QStringLiteral("Extras"));
-        TextModel model(QStringLiteral("Range,Colour\nA,Blue\nB,Red"));
-        QTableView *view = ranges ? static_cast<QTableView *>(rangesView) : extrasView;
-        view->setModel(&model);
+        QFETCH(int, kind);
+        QFETCH(int, table);
+        ProductTableView view;
+        ProductTableModel model;
+        model.parseText(QStringLiteral("Range,Colour\nA,Blue\nB,Red"), QLatin1Char(','), CsvTableModel::TextTable);
+        view.setModel(&model);
+        qRegisterMetaType<UndoTable>();
+        UndoOwner owner;
+        QSignalSpy revealed(&owner, &UndoOwner::revealRequested);
+        QSignalSpy changed(&owner, &UndoOwner::tableChanged);
+        const QString newCsv = QStringLiteral("Range,Colour\nX,Y");
         QUndoStack stack;
-        if (ranges)
-            stack.push(new SupplierChangeCommand(&tabs, view, 1, 1, QStringLiteral("Red"), QStringLiteral("Green")));
-        else
-            stack.push(new ExtraChangeCommand(&tabs, view, 1, 1, QStringLiteral("Red"), QStringLiteral("Green")));
-        const int tab = ranges ? 1 : 2;
-        QCOMPARE(tabs.currentIndex(), tab);
-        QCOMPARE(model.cellValue(1, 1).toString(), QStringLiteral("Green"));
-
-        tabs.setCurrentIndex(ranges ? 2 : 1);
-        view->clearSelection();
+        switch (kind) {
+        case 0:
+            stack.push(new SupplierChangeCommand(&owner, &view, 1, 1, QStringLiteral("Red"), QStringLiteral("Green")));
+            break;
+        case 1:
+            stack.push(new ExtraChangeCommand(&owner, &view, 1, 1, QStringLiteral("Red"), QStringLiteral("Green")));
+            break;
+        case 2:
+            stack.push(new ProductPasteCommand(&owner, &view, model.toCsv(true), newCsv));
+            break;
+        case 3:
+            stack.push(new ExtrasPasteCommand(&owner, &view, model.toCsv(true), newCsv));
+            break;
+        default:
+            stack.push(new TableRowCommand(UndoTable(table), &owner, &view, TableRowCommand::Operation::Delete, 0));
+            break;
+        }
+        const QString after = model.toCsv(true);
         stack.undo();
-        QCOMPARE(tabs.currentIndex(), tab);
-        QCOMPARE(selectedCell(*view), model.index(1, 1));
-        QCOMPARE(model.cellValue(1, 1).toString(), QStringLiteral("Red"));
+        const QString before = model.toCsv(true);
+        QVERIFY(before != after);
         stack.redo();
-        QCOMPARE(model.cellValue(1, 1).toString(), QStringLiteral("Green"));
+        QCOMPARE(model.toCsv(true), after);
+        QCOMPARE(revealed.count(), 3);
+        QCOMPARE(changed.count(), 3);
+        for (const QList<QVariant> &signal : qAsConst(changed))
+            QCOMPARE(int(signal.at(0).value<UndoTable>()), table);
 
-        // Shown elsewhere now: the command leaves both the table and the tabs alone.
+        // Shown elsewhere now: the step leaves the table and its owner alone.
         TextModel other(QStringLiteral("Range,Colour\nX,Y\nZ,W"));
-        view->setModel(&other);
-        tabs.setCurrentIndex(0);
+        view.setModel(&other);
         stack.undo();
-        QCOMPARE(tabs.currentIndex(), 0);
-        QCOMPARE(other.cellValue(1, 1).toString(), QStringLiteral("W"));
+        QCOMPARE(revealed.count(), 3);
+        QCOMPARE(changed.count(), 3);
         QCOMPARE(stack.count(), 0);
     }
 
@@ -308,9 +329,9 @@ private slots:
         const QString oldCsv = QStringLiteral("Range,Colour\nA,Navy");
         const QString newCsv = QStringLiteral("Range,Colour,Band\nX,Y,1\nZ,\"W, V\",2");
         if (ranges)
-            stack.push(new ProductPasteCommand(view.get(), oldCsv, newCsv));
+            stack.push(new ProductPasteCommand(nullptr, view.get(), oldCsv, newCsv));
         else
-            stack.push(new ExtrasPasteCommand(view.get(), oldCsv, newCsv));
+            stack.push(new ExtrasPasteCommand(nullptr, view.get(), oldCsv, newCsv));
         QCOMPARE(model.text(), QStringLiteral("Range,Colour,Band\nX,Y,1\nZ,W, V,2"));
         QCOMPARE(view->model(), &model);
         QCOMPARE(view->horizontalHeader()->count(), 3);
@@ -336,7 +357,8 @@ private slots:
         TextModel model { QString() };
         view.setModel(&model);
         QUndoStack stack;
-        stack.push(new ExtrasPasteCommand(&view, QString(), QStringLiteral("Extra,Pricing a,Cost a\nBracket,Fixed,5")));
+        stack.push(new ExtrasPasteCommand(
+            nullptr, &view, QString(), QStringLiteral("Extra,Pricing a,Cost a\nBracket,Fixed,5")));
         QCOMPARE(model.columnCount(), 3);
         stack.undo();
         QCOMPARE(model.columnCount(), 0);
@@ -350,7 +372,7 @@ private slots:
         TextModel model(QStringLiteral("Range\nA\nB"));
         view.setModel(&model);
         QUndoStack stack;
-        stack.push(new ProductPasteCommand(&view, QStringLiteral("Range\nA\nB"), QStringLiteral("Range\nX")));
+        stack.push(new ProductPasteCommand(nullptr, &view, QStringLiteral("Range\nA\nB"), QStringLiteral("Range\nX")));
         stack.undo();
         QVERIFY(model.removeRows(0, 1)); // e.g. the delete row button
         stack.redo();

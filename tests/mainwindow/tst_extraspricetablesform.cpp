@@ -1,5 +1,5 @@
+#include "mainwindow/extraspricetablesform.h"
 #include "scriptedinteraction.h"
-#include "tables/extraspricetablesform.h"
 #include "tables/pricetablemodel.h"
 #include "tables/tableviews.h"
 #include "testmain.h"

@@ -1,4 +1,4 @@
-#include "tables/extraspricetablesform.h"
+#include "mainwindow/extraspricetablesform.h"
 
 #include "app/interaction.h"
 #include "app/utils.h"
@@ -15,8 +15,6 @@
 #include "widgets/savefailurenotice.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDebug>
 #include <QDialog>
@@ -27,7 +25,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -53,6 +50,7 @@ QString alreadyExistsText()
 ExtrasPriceTablesForm::ExtrasPriceTablesForm(QWidget *parent)
     : QWidget(parent)
     , m_undoStack(new QUndoStack(this))
+    , m_undoOwner(new UndoOwner(this))
     , m_delegate(new GridItemDelegate(this))
 {
     setObjectName(QStringLiteral("extrasPriceTablesForm"));
@@ -63,11 +61,8 @@ ExtrasPriceTablesForm::ExtrasPriceTablesForm(QWidget *parent)
     m_redoAction = m_undoStack->createRedoAction(this, QString());
     m_redoAction->setObjectName(QStringLiteral("actionExtrasTableRedo"));
     m_redoAction->setIcon(QIcon(QStringLiteral(":/images/redo.png")));
-    // Undo and redo after a save change the table again, so it must be written again.
-    connect(m_undoStack, &QUndoStack::indexChanged, this, [this]() {
-        if (!m_resettingStack)
-            m_clean = false;
-    });
+    // Every edit, undo and redo of a cell changes the table: it must be written again.
+    connect(m_undoOwner, &UndoOwner::tableChanged, this, [this] { m_clean = false; });
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
@@ -251,9 +246,7 @@ void ExtrasPriceTablesForm::forgetShownTable()
 
 void ExtrasPriceTablesForm::clearUndoStack()
 {
-    m_resettingStack = true;
     m_undoStack->clear();
-    m_resettingStack = false;
 }
 
 void ExtrasPriceTablesForm::updateDisplayedExtrasPrices()
@@ -267,7 +260,8 @@ void ExtrasPriceTablesForm::updateDisplayedExtrasPrices()
 void ExtrasPriceTablesForm::onPricesDataChanged(int row, int column, const QVariant &oldValue, const QVariant &newValue)
 {
     const int steps = m_undoStack->index();
-    m_undoStack->push(new ExtrasPriceTableChangeCommand(m_table, row, column, oldValue.toFloat(), newValue.toFloat()));
+    m_undoStack->push(
+        new ExtrasPriceTableChangeCommand(m_undoOwner, m_table, row, column, oldValue.toFloat(), newValue.toFloat()));
     // A step the model could not take leaves the stack as it was.
     if (m_undoStack->index() == steps) {
         tellTypedPriceRefused(this);
@@ -416,33 +410,26 @@ void ExtrasPriceTablesForm::removePriceTable()
     emit changedExtrasPriceTables();
 }
 
-void ExtrasPriceTablesForm::copyPriceTable()
+void ExtrasPriceTablesForm::dropAll()
 {
-    if (!m_model)
-        return;
-    // What the grid shows: the selling prices.
-    const QString text = ClipboardText::tabText(m_model->toCsv(false));
-    if (text.isEmpty())
-        return;
-    QClipboard *clipboard = QApplication::clipboard();
-    clipboard->clear();
-    clipboard->setMimeData(ClipboardText::mimeData(text));
+    m_clean = true;
+    m_extrasGroup.clear();
+    setProduct(QString());
 }
 
-void ExtrasPriceTablesForm::pastePriceTable()
+QString ExtrasPriceTablesForm::copyText() const
 {
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    if (!ClipboardText::holdsTable(data)) {
-        Interaction::information(this, tr("Ulvo"), tr("The clipboard data is not in the correct format.\n\n"));
-        return;
-    }
+    return m_model ? m_model->toCsv(false) : QString();
+}
+
+void ExtrasPriceTablesForm::paste(const ClipboardText::Table &table)
+{
     if (!m_model || m_shownFile.isEmpty()) {
         Interaction::critical(
             this, tr("Error"), tr("You must first create an Extras Price Table before pasting data."));
         return;
     }
-    if (!pastePriceGrid(
-            this, m_model, ClipboardText::readTable(ClipboardText::text(data)), Interaction::Kind::Critical))
+    if (!pastePriceGrid(this, m_model, table, Interaction::Kind::Critical))
         return;
     // The edits recorded so far belonged to the table before the paste. The pasted table is
     // written at once, like a pasted price table of the main window.

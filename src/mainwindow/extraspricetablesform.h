@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/productpanel.h"
 #include "widgets/savefailurenotice.h"
 
 #include <QPointer>
@@ -15,6 +16,7 @@ class QPushButton;
 class QToolButton;
 class QUndoStack;
 class TableView;
+class UndoOwner;
 
 // The "Extras Price Tables" page of the main window's extras tab. An extra priced from a price
 // table takes its price from one of these: a width-by-drop grid stored as a CSV file in the
@@ -29,13 +31,27 @@ class TableView;
 // unsaved (and is tried again at the next save) and the user is told.
 //
 // Names typed for new or renamed tables become file names and are checked before use.
-class ExtrasPriceTablesForm : public QWidget
+class ExtrasPriceTablesForm : public QWidget, public ProductPanel
 {
     Q_OBJECT
 
 public:
     explicit ExtrasPriceTablesForm(QWidget *parent = nullptr);
     ~ExtrasPriceTablesForm() override;
+
+    // The page as the main window sees it.
+    void showProduct(const QString &product) override { setProduct(product); }
+    bool isDirty() const override { return !m_clean; }
+    bool save() override { return savePriceTable(); }
+    void dropAll() override;
+    bool canCopy() const override { return true; }
+    // The selling prices the grid shows.
+    QString copyText() const override;
+    // Replaces the shown table with a price grid and writes it at once; the edits recorded so far
+    // belonged to the table before the paste.
+    void paste(const ClipboardText::Table &table) override;
+    QUndoStack *ownUndoStack() const override { return m_undoStack; }
+    UndoOwner *undoOwner() const override { return m_undoOwner; }
 
     // Sets the product whose tables are listed (empty: none) and shows its first table. The
     // table shown before is saved first (to its own product's folder).
@@ -89,10 +105,6 @@ public slots:
     // when the write failed; the table then stays unsaved.
     bool savePriceTable();
 
-    // Clipboard copy and paste of the shown table (filled in by the clipboard work).
-    void copyPriceTable();
-    void pastePriceTable();
-
 private:
     // Shows a table (none for an empty name) without saving the one shown before.
     void showTable(const QString &name);
@@ -108,10 +120,10 @@ private:
     QString m_shownName;
     QString m_shownFile;
     bool m_clean = true;
-    bool m_resettingStack = false;
     SaveFailureNotice m_saveFailures;
 
     QUndoStack *m_undoStack;
+    UndoOwner *m_undoOwner;
     QAction *m_undoAction;
     QAction *m_redoAction;
     QPointer<PriceTableModel> m_model;
