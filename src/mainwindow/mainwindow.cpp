@@ -1,5 +1,5 @@
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/mainwindow_form.h"
+#include "mainwindow/mainform.h"
 
 #include "app/interaction.h"
 #include "app/utils.h"
@@ -11,7 +11,7 @@
 #include "mainwindow/productmeasuresetc.h"
 #include "mainwindow/productpanel.h"
 #include "mainwindow/tablesetpanel.h"
-#include "pricing/olderformat.h"
+#include "pricing/olderformatcheck.h"
 #include "pricing/pricingrule.h"
 #include "storage/catalogue.h"
 #include "storage/catalogueactions.h"
@@ -37,7 +37,6 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -81,7 +80,7 @@ bool accountFlag(const char *key)
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
-    , ui(new Form)
+    , ui(new MainForm)
 {
     // The images are compiled into the GUI library; make sure they are registered.
     Q_INIT_RESOURCE(resources);
@@ -89,16 +88,20 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/images/ulvo.png")));
 
     m_undoStack = new QUndoStack(this);
+    m_olderFormat = new OlderFormatCheck(this);
+    // The window may already show a product the conversion rewrites: what was changed there is
+    // written first, and the product is read again afterwards.
+    connect(m_olderFormat, &OlderFormatCheck::aboutToConvert, this, &MainWindow::saveAll);
+    connect(m_olderFormat, &OlderFormatCheck::converted, this, &MainWindow::reload);
     if (!Utils::Workspace::account().isEmpty())
-        startOlderFormatCheck();
+        m_olderFormat->startInBackground(Catalogue::current().productFolder());
 
     m_autoSaveTimer = new QTimer(this);
     m_autoSaveTimer->setObjectName(QStringLiteral("autoSaveTimer"));
     m_cloudChangeTimer = new QTimer(this);
     m_cloudChangeTimer->setObjectName(QStringLiteral("cloudChangeTimer"));
 
-    setupForm();
-    setupActions();
+    ui->build(this, m_undoStack);
     setDefaultHeaders();
     m_loading = true;
 
@@ -143,7 +146,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    stopOlderFormatCheck();
+    m_olderFormat->stop();
     Utils::Window::saveMainWindowGeometry(this);
 }
 
@@ -237,7 +240,7 @@ void MainWindow::followShownPage()
 {
     ProductPanel *shown = shownPanel();
     QUndoStack *own = shown ? shown->ownUndoStack() : nullptr;
-    m_undoGroup->setActiveStack(own ? own : m_undoStack);
+    ui->undoGroup->setActiveStack(own ? own : m_undoStack);
 }
 
 void MainWindow::sizeColumns()
@@ -250,91 +253,7 @@ void MainWindow::sizeColumns()
 
 void MainWindow::checkForV2Data()
 {
-    // A start's scan still running would only find what this one finds.
-    stopOlderFormatCheck();
-    convertOlderFormat(Catalogue::scanV3Settings(Catalogue::current().productFolder()));
-}
-
-void MainWindow::startOlderFormatCheck()
-{
-    const QString folder = Catalogue::current().productFolder();
-    auto scan = std::make_shared<Catalogue::V3Scan>();
-    QThread *thread = QThread::create([folder, scan] {
-        *scan = Catalogue::findOlderFormat(folder, [] { return QThread::currentThread()->isInterruptionRequested(); });
-    });
-    thread->setObjectName(QStringLiteral("olderFormatScan"));
-    m_olderFormatScan = thread;
-    connect(thread, &QThread::finished, this, [this, thread, scan] {
-        if (m_olderFormatScan != thread)
-            return; // stopped: the thread is deleted there
-        m_olderFormatScan = nullptr;
-        thread->deleteLater();
-        Catalogue::tidyAfterScan(*scan);
-        if (scan->mask > 0) {
-            // The window may already show a product the conversion rewrites: what was changed
-            // there is written first, and the product is read again afterwards.
-            if (dirty() != None)
-                saveAll();
-            convertOlderFormat(*scan);
-            reload();
-        }
-        emit olderFormatChecked();
-    });
-    thread->start();
-}
-
-void MainWindow::stopOlderFormatCheck()
-{
-    if (!m_olderFormatScan)
-        return;
-    QThread *thread = m_olderFormatScan;
-    m_olderFormatScan = nullptr;
-    thread->disconnect(this);
-    thread->requestInterruption();
-    thread->wait();
-    delete thread;
-}
-
-void MainWindow::convertOlderFormat(const Catalogue::V3Scan &scan)
-{
-    if (scan.mask <= 0)
-        return;
-    // The conversion lets events run under its progress box; a second check meanwhile (after an
-    // import or an account change) waits for the next occasion.
-    static bool converting = false;
-    if (converting)
-        return;
-    qDebug() << "Converting V2 to V3 data. convertMask= " << scan.mask;
-
-    // The conversion may take a while on a large catalogue: a progress box is up at once.
-    QProgressDialog box(tr("Converting V2 data to V3 format..."), tr("Cancel"), 0, 10, isVisible() ? this : nullptr);
-    box.setObjectName(QStringLiteral("conversionProgress"));
-    box.setWindowTitle(tr("Ulvo"));
-    box.setWindowModality(isVisible() ? Qt::WindowModal : Qt::ApplicationModal);
-    box.setMinimumDuration(0);
-    box.setAutoClose(false);
-    box.setAutoReset(false);
-    box.show();
-    box.setValue(1);
-    QCoreApplication::processEvents();
-    converting = true;
-    const OlderFormat::Result result
-        = OlderFormat::convert(Catalogue::current(), [&box](int done, int total, const QString &product) {
-              if (box.maximum() != total + 1)
-                  box.setMaximum(total + 1);
-              box.setLabelText(tr("Converting V2 data to V3 format...") + QLatin1Char('\n') + product);
-              box.setValue(done + 1);
-              return !box.wasCanceled();
-          });
-    converting = false;
-    box.close();
-
-    // The products that could not be converted are named once: the same refusal is not told
-    // again at every start (it stays refused, and nothing is changed, until the files can be
-    // written).
-    const QString report = OlderFormat::reportToTell(result);
-    if (!report.isEmpty())
-        Interaction::warning(isVisible() ? this : nullptr, tr("Ulvo"), report);
+    m_olderFormat->runNow(Catalogue::current().productFolder());
 }
 
 void MainWindow::loadVatRate()
@@ -386,7 +305,7 @@ void MainWindow::onAccountChanged()
 {
     // Nothing of the account shown until now may be edited or written into the new one: every
     // page forgets its models and files, and no undo step of the old tables survives.
-    stopOlderFormatCheck();
+    m_olderFormat->stop();
     for (ProductPanel *panel : qAsConst(ui->panels))
         panel->dropAll();
     m_undoStack->clear();

@@ -11,16 +11,16 @@
 #include <memory>
 
 class DlgCatalogueEditor;
+struct MainForm;
 class DlgImportData;
 class QProgressDialog;
-class QThread;
+class OlderFormatCheck;
 class EdiSettingsWidget;
 class DlgCatalogueHealth;
 struct HealthFinding;
 class FileDownloader;
 class QTimer;
 class ProductPanel;
-class QUndoGroup;
 class QUndoStack;
 
 // The single window of the program. It shows one product of the catalogue at a time in four
@@ -54,8 +54,6 @@ public:
     void updateWindowTitle();
     // Converts catalogue data of the older layout, when the account holds any.
     void checkForV2Data();
-    // Whether the check of older data that a start runs in the background is still looking.
-    bool olderFormatCheckRunning() const { return m_olderFormatScan != nullptr; }
 
     // Order transfer (mainwindow_edi.cpp): the window's tables are written before the settings'
     // code-column update rewrites them, and read again with new headings afterwards.
@@ -151,8 +149,6 @@ signals:
     // Emitted at each point where an upload looks at its progress box's Cancel, just before it
     // looks.
     void uploadCheckpoint(QProgressDialog *progress);
-    // The start's check of older data has finished (and converted what it found).
-    void olderFormatChecked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -161,18 +157,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    struct Form;
-
-    // The start's check of older data: the scan reads every product's price settings, so it runs
-    // on a worker thread while the window opens; what it finds is converted here afterwards.
-    void startOlderFormatCheck();
-    void stopOlderFormatCheck();
-    void convertOlderFormat(const Catalogue::V3Scan &scan);
-
-    // Builds the product row, the tabs and their panels (mainwindow_form.cpp).
-    void setupForm();
-    // Builds the menus, the tool bar and their shortcuts (mainwindow_form.cpp).
-    void setupActions();
     // Connects every action of the menus to its slot.
     void connectActions();
     // Connects the pages: saving before they show other tables, showing the page an undo step
@@ -215,10 +199,9 @@ private:
     void followShownPage();
     void error(const QString &text);
 
-    const std::unique_ptr<Form> ui;
+    const std::unique_ptr<MainForm> ui;
     QUndoStack *m_undoStack;
-    QThread *m_olderFormatScan = nullptr;
-    QUndoGroup *m_undoGroup = nullptr;
+    OlderFormatCheck *m_olderFormat;
     QTimer *m_autoSaveTimer;
     QTimer *m_cloudChangeTimer;
     QPointer<DlgCatalogueEditor> m_catalogueEditor;

@@ -1,6 +1,6 @@
 // Copy and paste of the shown table between the main window and spreadsheets.
+#include "mainwindow/mainform.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/mainwindow_form.h"
 
 #include "app/interaction.h"
 #include "mainwindow/productpanel.h"

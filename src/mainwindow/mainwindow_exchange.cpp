@@ -1,6 +1,6 @@
 // Catalogue files: export, import, drag and drop and files handed over by a second launch.
+#include "mainwindow/mainform.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/mainwindow_form.h"
 
 #include "app/interaction.h"
 #include "app/workspace.h"

@@ -1,7 +1,7 @@
 // The catalogue check of the main window: "Check Catalogue..." in the Tools menu, the question
 // before an upload, and showing the cell of a finding.
+#include "mainwindow/mainform.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/mainwindow_form.h"
 
 #include "app/interaction.h"
 #include "app/workspace.h"

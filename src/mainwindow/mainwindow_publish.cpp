@@ -2,8 +2,8 @@
 // background check for newer data in the cloud. What goes into the archives and how downloaded
 // settings replace the Cfg folder are rules of the core (cloud/publishing.h); this file asks,
 // shows progress and reports.
+#include "mainwindow/mainform.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/mainwindow_form.h"
 
 #include "app/interaction.h"
 #include "app/utils.h"

@@ -1,7 +1,7 @@
 // Settings and accounts from the main window: the settings dialog, the first usage of a new
 // user, a new mobile settings value, and the settings updates an installation leaves behind.
+#include "mainwindow/mainform.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/mainwindow_form.h"
 
 #include "app/interaction.h"
 #include "app/workspace.h"

@@ -1,7 +1,7 @@
 // Tools and help of the main window: the price adjuster, the catalogue editor, the about box and
 // the check for a newer version.
+#include "mainwindow/mainform.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/mainwindow_form.h"
 
 #include "app/interaction.h"
 #include "app/workspace.h"

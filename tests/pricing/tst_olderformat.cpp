@@ -3,6 +3,7 @@
 #include "app/inifiles.h"
 #include "mainwindow/mainwindow.h"
 #include "pricing/olderformat.h"
+#include "pricing/olderformatcheck.h"
 #include "scriptedinteraction.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
@@ -44,9 +45,10 @@ void unblockFile(const QString &file)
 // converted what it found).
 bool finishStartCheck(MainWindow &window)
 {
-    if (!window.olderFormatCheckRunning())
+    auto *check = window.findChild<OlderFormatCheck *>();
+    if (!check || !check->isRunning())
         return true;
-    QSignalSpy checked(&window, &MainWindow::olderFormatChecked);
+    QSignalSpy checked(check, &OlderFormatCheck::finished);
     return checked.wait(30000);
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "mainwindow/mainwindow.h"
-
 #include <QList>
 
 class ExtrasPriceTablesForm;
@@ -10,16 +8,26 @@ class ProductMeasuresEtc;
 class ProductPanel;
 class QAction;
 class QCheckBox;
+class QMainWindow;
+class QUndoGroup;
+class QUndoStack;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
+class QWidget;
 class TableSetPanel;
 
-// The widgets the window itself works with: the product row, the tabs and their pages, the tool
-// bar and every action of the menus.
-struct MainWindow::Form
+// The form of the main window, as a designer's form would be: it builds the product row, the
+// tabs and their pages, the menus, the tool bar and every action, and holds them for the window,
+// which connects them. It holds no behaviour of its own.
+struct MainForm
 {
+    // Builds everything into the window. The pages' edits go on undoStack; Undo and Redo act on
+    // the stack of the page shown (undoGroup: the window's stack and the pages' own).
+    void build(QMainWindow *window, QUndoStack *undoStack);
+
+    QUndoGroup *undoGroup = nullptr;
     QComboBox *cbProducts = nullptr;
     QPushButton *addProduct = nullptr;
     QPushButton *removeProduct = nullptr;

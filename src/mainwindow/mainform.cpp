@@ -1,6 +1,5 @@
 // The widgets, menus, tool bar and shortcuts of the main window.
-#include "mainwindow/mainwindow_form.h"
-#include "mainwindow/mainwindow.h"
+#include "mainwindow/mainform.h"
 
 #include "mainwindow/extraspricetablesform.h"
 #include "mainwindow/pricespanel.h"
@@ -11,8 +10,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -26,10 +27,23 @@
 using FormHelpers::button;
 using FormHelpers::named;
 
-void MainWindow::setupForm()
+namespace {
+// The texts keep the context they have always been translated in.
+QString tr(const char *text)
 {
-    resize(1056, 739);
-    auto *central = named(new QWidget(this), "centralWidget");
+    return QCoreApplication::translate("MainWindow", text);
+}
+} // namespace
+
+namespace {
+void buildActions(MainForm *ui, QMainWindow *window, QUndoStack *undoStack);
+} // namespace
+
+void MainForm::build(QMainWindow *window, QUndoStack *undoStack)
+{
+    MainForm *ui = this;
+    window->resize(1056, 739);
+    auto *central = named(new QWidget(window), "centralWidget");
     auto *mainLayout = new QVBoxLayout(central);
 
     // Product row.
@@ -57,11 +71,11 @@ void MainWindow::setupForm()
 
     ui->tabWidget_top = named(new QTabWidget(central), "tabWidget_top");
     mainLayout->addWidget(ui->tabWidget_top);
-    setCentralWidget(central);
+    window->setCentralWidget(central);
 
-    ui->prices = new PricesPanel(m_undoStack, ui->tabWidget_top);
+    ui->prices = new PricesPanel(undoStack, ui->tabWidget_top);
     ui->tabWidget_top->addTab(ui->prices, tr("Prices"));
-    ui->ranges = new TableSetPanel(TableSetPanel::Kind::RangeSets, m_undoStack, ui->tabWidget_top);
+    ui->ranges = new TableSetPanel(TableSetPanel::Kind::RangeSets, undoStack, ui->tabWidget_top);
     ui->tabWidget_top->addTab(ui->ranges, tr("Ranges"));
 
     // The extras tab holds two pages: the extras groups and the extras price tables. The choice
@@ -81,7 +95,7 @@ void MainWindow::setupForm()
     extrasLayout->addLayout(optionsRow);
     ui->tabWidget_Extras = named(new QTabWidget(extrasTab), "tabWidget_Extras");
     extrasLayout->addWidget(ui->tabWidget_Extras, 1);
-    ui->extras = new TableSetPanel(TableSetPanel::Kind::ExtrasGroups, m_undoStack, ui->tabWidget_Extras);
+    ui->extras = new TableSetPanel(TableSetPanel::Kind::ExtrasGroups, undoStack, ui->tabWidget_Extras);
     ui->tabWidget_Extras->addTab(ui->extras, tr("Extras Groups"));
     ui->extrasPriceTablesForm = named(new ExtrasPriceTablesForm(ui->tabWidget_Extras), "extrasPriceTablesForm");
     ui->tabWidget_Extras->addTab(ui->extrasPriceTablesForm, tr("Extras Price Tables"));
@@ -92,17 +106,19 @@ void MainWindow::setupForm()
     ui->tabWidget_top->addTab(ui->measure_form, tr("Measure"));
     ui->panels = { ui->prices, ui->ranges, ui->extras, ui->extrasPriceTablesForm, ui->measure_form };
 
-    ui->mainToolBar = named(new QToolBar(tr("Tool bar"), this), "mainToolBar");
+    ui->mainToolBar = named(new QToolBar(tr("Tool bar"), window), "mainToolBar");
     ui->mainToolBar->setIconSize(QSize(24, 24));
     ui->mainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addToolBar(Qt::TopToolBarArea, ui->mainToolBar);
+    window->addToolBar(Qt::TopToolBarArea, ui->mainToolBar);
+    buildActions(ui, window, undoStack);
 }
 
-void MainWindow::setupActions()
+namespace {
+void buildActions(MainForm *ui, QMainWindow *window, QUndoStack *undoStack)
 {
-    auto action = [this](const char *name, const QString &text, const QString &toolTip = QString(),
+    auto action = [window](const char *name, const QString &text, const QString &toolTip = QString(),
                       const QString &icon = QString()) {
-        auto *a = new QAction(text, this);
+        auto *a = new QAction(text, window);
         a->setObjectName(QLatin1String(name));
         if (!toolTip.isEmpty())
             a->setToolTip(toolTip);
@@ -164,8 +180,8 @@ void MainWindow::setupActions()
     ui->actionSend_email_to_Ulvo_Support
         = action("actionSend_email_to_Ulvo_Support", tr("Send an email to Ulvo Support"));
 
-    auto menu = [this](const char *name, const QString &title, const QList<QAction *> &entries) {
-        QMenu *m = menuBar()->addMenu(title);
+    auto menu = [window](const char *name, const QString &title, const QList<QAction *> &entries) {
+        QMenu *m = window->menuBar()->addMenu(title);
         m->setObjectName(QLatin1String(name));
         for (QAction *entry : entries) {
             if (entry)
@@ -180,18 +196,18 @@ void MainWindow::setupActions()
 
     // Undo and redo act on the stack of the table the user sees: a page may keep a stack of its
     // own (the extras price tables do).
-    m_undoGroup = new QUndoGroup(this);
-    m_undoGroup->addStack(m_undoStack);
+    ui->undoGroup = new QUndoGroup(window);
+    ui->undoGroup->addStack(undoStack);
     for (ProductPanel *panel : qAsConst(ui->panels)) {
         if (QUndoStack *own = panel->ownUndoStack())
-            m_undoGroup->addStack(own);
+            ui->undoGroup->addStack(own);
     }
-    m_undoGroup->setActiveStack(m_undoStack);
-    ui->undoAction = m_undoGroup->createUndoAction(this, QString());
+    ui->undoGroup->setActiveStack(undoStack);
+    ui->undoAction = ui->undoGroup->createUndoAction(window, QString());
     ui->undoAction->setObjectName(QStringLiteral("actionUndo"));
     ui->undoAction->setIcon(QIcon(QStringLiteral(":/images/undo.png")));
     ui->undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    ui->redoAction = m_undoGroup->createRedoAction(this, QString());
+    ui->redoAction = ui->undoGroup->createRedoAction(window, QString());
     ui->redoAction->setObjectName(QStringLiteral("actionRedo"));
     ui->redoAction->setIcon(QIcon(QStringLiteral(":/images/redo.png")));
     ui->redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
@@ -215,3 +231,4 @@ void MainWindow::setupActions()
             bar->addSeparator();
     }
 }
+} // namespace
