@@ -1,5 +1,6 @@
 #include "cloud/cloudstore.h"
 
+#include "app/temporarynames.h"
 #include "app/utils.h"
 #include "exchange/ziputils.h"
 
@@ -72,7 +73,7 @@ bool swapInto(QTemporaryDir &fresh, const QString &destination)
     }
     // The new folder takes the old one's permissions (a temporary folder is private).
     QFile::setPermissions(fresh.path(), info.permissions());
-    QTemporaryDir old(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-XXXXXX"));
+    QTemporaryDir old(Utils::TemporaryNames::oldFolderTemplate(destination));
     if (!old.isValid() || !QDir().rmdir(old.path()) || !QDir().rename(destination, old.path()))
         return failed(CloudUnzipText::tr("Failed to create local data: ") + destination);
     if (!QDir().rename(fresh.path(), destination)) {
@@ -124,7 +125,7 @@ bool unzipCloudData(const QString &zipPath, const QString &destination, const Zi
         qCritical() << "Failed to mkpath: " << parent;
         return failed(CloudUnzipText::tr("Failed to create local data: ") + parent);
     }
-    QTemporaryDir fresh(parent + QStringLiteral("/.") + QFileInfo(destDir).fileName() + QStringLiteral(".new-XXXXXX"));
+    QTemporaryDir fresh(Utils::TemporaryNames::newFolderTemplate(destDir));
     if (!fresh.isValid()) {
         qCritical() << "Failed to mkpath: " << fresh.path();
         return failed(CloudUnzipText::tr("Failed to create local data: ") + destDir);

@@ -1,9 +1,9 @@
 #include "exchange/catalogueimport.h"
 
 #include "app/inifiles.h"
+#include "app/temporarynames.h"
 #include "app/utils.h"
 #include "app/workspace.h"
-#include "exchange/leftovers.h"
 #include "exchange/ziputils.h"
 #include "storage/catalogue.h"
 
@@ -100,7 +100,7 @@ CatalogueImport::UnpackStatus CatalogueImport::unpack(const ZipProgress &progres
 {
     m_tree.clear();
     m_hasAccountFile = m_hasSettingsValues = false;
-    m_temporary = std::make_unique<QTemporaryDir>(Utils::Leftovers::importFolderTemplate());
+    m_temporary = std::make_unique<QTemporaryDir>(Utils::TemporaryNames::importFolderTemplate());
     if (!m_temporary->isValid())
         return UnpackStatus::NoTemporaryFolder;
 

@@ -109,6 +109,8 @@ void TestPublishing::catalogueArchiveFollowsExclusions()
             "Roller/Extras/Brackets.csv", "Roller/Extras/Motors.csv", "Roller/Extras/_info.csv",
             "Roller/Extras/.hidden.csv", "Roller/Extras/Prices/Motor table.csv", "Roller/Extras/Prices/sub/deep.txt",
             "Roller/Extras/Prices/empty/",
+            // Left by saves killed before their end.
+            "Roller/Extras/Prices/Motor table.csv.XyZabC", "Roller/Extras/Prices/sub/deep.txt.lock",
             // Prices left out; its only extras group too, so no extras price tables either.
             "Vertical/Prices/Band A.csv", "Vertical/Ranges/Louvres.csv", "Vertical/Extras/Only.csv",
             "Vertical/Extras/Prices/Table.csv",
@@ -182,15 +184,19 @@ void TestPublishing::settingsArchiveLeavesOutTemplatesAndUpdates()
     const QString cfg = m_ws->cfgFolder();
     TestData::makeTree(cfg,
         TestData::texts({ "values.cfg", "quote.m", "job.m", "quote.html", "job.html", "logo0.png", "Setup 3.4.u",
-            "unsupportedV3data.ulz", "templates/quote.html", "templates/extra.html", "logs/today.log", "Quote.HTML" }));
+            "unsupportedV3data.ulz", "templates/quote.html", "templates/extra.html", "logs/today.log", "Quote.HTML",
+            // What a save killed before its end leaves beside the file: the copy being written and
+            // the lock of a settings file. Names merely like them stay.
+            "values.cfg.QwErTy", "templates/extra.html.aBcDeF", "valuesDesc.ini.lock", "notes.backup",
+            "logo0.png.bak" }));
     const QString copy = m_ws->path() + "/copy"_s;
     QVERIFY(Utils::Fs::copyFolder(cfg, copy, true));
     const QString archive = m_ws->path() + "/UlvoCfg.zip"_s;
     QString error;
     QVERIFY2(Publishing::packSettings(copy, archive, &error), qPrintable(error));
     QCOMPARE(entryNames(archive),
-        TestData::texts(
-            { "templates/", "templates/extra.html", "job.m", "logo0.png", "Quote.HTML", "quote.m", "values.cfg" }));
+        TestData::texts({ "templates/", "templates/extra.html", "job.m", "logo0.png", "logo0.png.bak", "notes.backup",
+            "Quote.HTML", "quote.m", "values.cfg" }));
 }
 
 void TestPublishing::settingsReplacedFileByFile()
