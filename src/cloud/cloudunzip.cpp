@@ -53,6 +53,8 @@ QString extractionErrorText(const ZipExtraction &result, const QString &staging,
     case ZipExtraction::UnsafeEntry:
     case ZipExtraction::Unreadable:
     case ZipExtraction::BeyondLimits:
+    case ZipExtraction::TooManyEntries:
+    case ZipExtraction::SameFile:
     case ZipExtraction::Done:
         break;
     }
@@ -90,7 +92,7 @@ bool swapInto(QTemporaryDir &fresh, const QString &destination)
 
 namespace Utils::Cloud {
 
-bool unzipCloudData(const QString &zipPath, const QString &destination, const ZipProgress &progress)
+bool unzipCloudData(const QString &zipPath, const QString &destination, const ZipProgress &progress, int maxEntries)
 {
     qInfo() << "destDir: " << destination;
     const QString destDir = QDir::cleanPath(QDir::fromNativeSeparators(destination));
@@ -101,7 +103,7 @@ bool unzipCloudData(const QString &zipPath, const QString &destination, const Zi
     }
 
     // Names, sizes and limits are checked before anything is written.
-    const ZipContents contents = ZipUtils::inspect(zipPath);
+    const ZipContents contents = ZipUtils::inspect(zipPath, maxEntries);
     switch (contents.status) {
     case ZipContents::Ok:
         break;
@@ -112,6 +114,9 @@ bool unzipCloudData(const QString &zipPath, const QString &destination, const Zi
         return failed(invalidDataText(contents.refusedName));
     case ZipContents::BeyondLimits:
         return failed(invalidDataText(CloudUnzipText::tr("it claims %1 MB").arg(contents.claimed / (1024 * 1024))));
+    case ZipContents::TooManyEntries:
+    case ZipContents::SameFile:
+        return failed(invalidDataText(ZipUtils::refusalText(contents)));
     }
     for (int i = 0; i < contents.names.size(); ++i) {
         if (contents.sizes.at(i) < 4 && !contents.names.at(i).endsWith(QLatin1Char('/')))

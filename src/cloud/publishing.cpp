@@ -258,7 +258,9 @@ SettingsReplacement replaceSettings(const QString &archive, const QString &cfgFo
         return result;
     }
     const QString staging = unpacked.path() + QStringLiteral("/Cfg");
-    if (!Utils::Cloud::unzipCloudData(archive, staging)) {
+    // A settings folder holds a few dozen files: an archive of thousands is not one, and
+    // replacing file after file would keep the window busy for minutes.
+    if (!Utils::Cloud::unzipCloudData(archive, staging, ZipProgress(), ZipLimits::MaxSettingsEntries)) {
         result.error = Utils::lastError();
         return result;
     }
