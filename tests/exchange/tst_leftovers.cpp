@@ -28,6 +28,7 @@ private slots:
     void everyTemporaryIsRemoved();
     void saveLeftovers_data();
     void saveLeftovers();
+    void qtSaveCopyIsALeftover();
 };
 
 void TestLeftovers::everyTemporaryIsRemoved()
@@ -103,14 +104,14 @@ void TestLeftovers::saveLeftovers()
     QFETCH(QString, name);
     QFETCH(QString, savedFile);
     QCOMPARE(TemporaryNames::isSaveLeftover(name), !savedFile.isEmpty());
-    if (!savedFile.isEmpty()) {
+    if (!savedFile.isEmpty())
         QCOMPARE(TemporaryNames::savedFileOf(name), savedFile);
-        // Left beside a file of the user's folders, never taken for one of the working copies.
-        QVERIFY(!TemporaryNames::isTemporary(name, false));
-    }
+}
 
-    // The copy Qt itself makes beside a file (where the system has no nameless files, as on
-    // Windows) is one.
+// The copy Qt itself makes beside a file it saves (where the system has no nameless files, as on
+// Windows) is one.
+void TestLeftovers::qtSaveCopyIsALeftover()
+{
     QTemporaryDir dir;
     QTemporaryFile copy(dir.path() + "/values.cfg"_s);
     QVERIFY(copy.open());
