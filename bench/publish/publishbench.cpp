@@ -13,6 +13,7 @@
 //       prints a signed address for a PUT of that key (for curl)
 
 #include "app/appinfo.h"
+#include "app/temporarynames.h"
 #include "app/workspace.h"
 #include "cloud/cloudstore.h"
 #include "cloud/publishing.h"
@@ -118,7 +119,7 @@ int upload(const QStringList &args, QTextStream &out, QTextStream &err)
 
     QElapsedTimer timer;
     timer.start();
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/ulvo-publish-XXXXXX"));
+    QTemporaryDir work(Utils::TemporaryNames::publishFolderTemplate());
     const QString archive = work.filePath(Publishing::catalogueObject());
     const Publishing::PackStatus status
         = Publishing::packCatalogue(Utils::Workspace::productFolder(), archive, &error, [] {

@@ -1,5 +1,7 @@
 #include "app/utils.h"
 
+#include "app/temporarynames.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
@@ -140,11 +142,8 @@ PendingFile::~PendingFile()
 
 bool PendingFile::open(QIODevice::OpenMode extraFlags)
 {
-    const QFileInfo target(m_target);
-    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
     for (int attempt = 0; attempt < 16; ++attempt) {
-        m_file.setFileName(
-            stem + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part"));
+        m_file.setFileName(TemporaryNames::pendingFilePath(m_target, QRandomGenerator::global()->generate()));
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | extraFlags))
             return true;
         if (!m_file.exists())

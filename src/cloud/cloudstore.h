@@ -90,11 +90,12 @@ bool deleteCloudFile(const QString &name, QString *error);
 bool deleteCloudFolder(const QString &subFolder, QString *error);
 
 // Replaces the destination folder with the archive's entries. Entry names (the zip rule, with
-// "\" read as "/") and the archive's size limits are checked first; then every entry is
-// unpacked, streamed in small blocks and verified, into a new folder beside the destination,
-// which takes the destination's place only when all of it is there. On any failure the
-// destination stays exactly as it was. The progress callback may stop the unpacking. Failures
-// set Utils::lastError().
-bool unzipCloudData(const QString &zipPath, const QString &destination, const ZipProgress &progress = ZipProgress());
+// "\" read as "/"; no two for one file), the archive's size limits and its number of entries (at
+// most maxEntries) are checked first; then every entry is unpacked, streamed in small blocks and
+// verified, into a new folder beside the destination, which takes the destination's place only
+// when all of it is there. On any failure the destination stays exactly as it was. The progress
+// callback may stop the unpacking. Failures set Utils::lastError().
+bool unzipCloudData(const QString &zipPath, const QString &destination, const ZipProgress &progress = ZipProgress(),
+    int maxEntries = ZipLimits::MaxEntries);
 
 } // namespace Utils::Cloud

@@ -1,5 +1,6 @@
 #include "cloud/cloudstore.h"
 
+#include "app/temporarynames.h"
 #include "app/utils.h"
 #include "exchange/ziputils.h"
 
@@ -52,6 +53,8 @@ QString extractionErrorText(const ZipExtraction &result, const QString &staging,
     case ZipExtraction::UnsafeEntry:
     case ZipExtraction::Unreadable:
     case ZipExtraction::BeyondLimits:
+    case ZipExtraction::TooManyEntries:
+    case ZipExtraction::SameFile:
     case ZipExtraction::Done:
         break;
     }
@@ -72,7 +75,7 @@ bool swapInto(QTemporaryDir &fresh, const QString &destination)
     }
     // The new folder takes the old one's permissions (a temporary folder is private).
     QFile::setPermissions(fresh.path(), info.permissions());
-    QTemporaryDir old(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-XXXXXX"));
+    QTemporaryDir old(Utils::TemporaryNames::oldFolderTemplate(destination));
     if (!old.isValid() || !QDir().rmdir(old.path()) || !QDir().rename(destination, old.path()))
         return failed(CloudUnzipText::tr("Failed to create local data: ") + destination);
     if (!QDir().rename(fresh.path(), destination)) {
@@ -89,7 +92,7 @@ bool swapInto(QTemporaryDir &fresh, const QString &destination)
 
 namespace Utils::Cloud {
 
-bool unzipCloudData(const QString &zipPath, const QString &destination, const ZipProgress &progress)
+bool unzipCloudData(const QString &zipPath, const QString &destination, const ZipProgress &progress, int maxEntries)
 {
     qInfo() << "destDir: " << destination;
     const QString destDir = QDir::cleanPath(QDir::fromNativeSeparators(destination));
@@ -100,7 +103,7 @@ bool unzipCloudData(const QString &zipPath, const QString &destination, const Zi
     }
 
     // Names, sizes and limits are checked before anything is written.
-    const ZipContents contents = ZipUtils::inspect(zipPath);
+    const ZipContents contents = ZipUtils::inspect(zipPath, maxEntries);
     switch (contents.status) {
     case ZipContents::Ok:
         break;
@@ -111,6 +114,9 @@ bool unzipCloudData(const QString &zipPath, const QString &destination, const Zi
         return failed(invalidDataText(contents.refusedName));
     case ZipContents::BeyondLimits:
         return failed(invalidDataText(CloudUnzipText::tr("it claims %1 MB").arg(contents.claimed / (1024 * 1024))));
+    case ZipContents::TooManyEntries:
+    case ZipContents::SameFile:
+        return failed(invalidDataText(ZipUtils::refusalText(contents)));
     }
     for (int i = 0; i < contents.names.size(); ++i) {
         if (contents.sizes.at(i) < 4 && !contents.names.at(i).endsWith(QLatin1Char('/')))
@@ -124,7 +130,7 @@ bool unzipCloudData(const QString &zipPath, const QString &destination, const Zi
         qCritical() << "Failed to mkpath: " << parent;
         return failed(CloudUnzipText::tr("Failed to create local data: ") + parent);
     }
-    QTemporaryDir fresh(parent + QStringLiteral("/.") + QFileInfo(destDir).fileName() + QStringLiteral(".new-XXXXXX"));
+    QTemporaryDir fresh(Utils::TemporaryNames::newFolderTemplate(destDir));
     if (!fresh.isValid()) {
         qCritical() << "Failed to mkpath: " << fresh.path();
         return failed(CloudUnzipText::tr("Failed to create local data: ") + destDir);

@@ -1,6 +1,7 @@
 #include "cloud/publishing.h"
 
 #include "app/appinfo.h"
+#include "app/temporarynames.h"
 #include "app/utils.h"
 #include "app/workspace.h"
 #include "cloud/cloudstore.h"
@@ -62,7 +63,8 @@ void addFolder(QVector<Publishing::ArchiveEntry> *entries, const QString &folder
 }
 
 // Every file below a folder, depth first: each sub-folder that holds a file (at any depth) with
-// its entry, then the folder's own files.
+// its entry, then the folder's own files. What an interrupted save left is no file of the
+// catalogue.
 QVector<Publishing::ArchiveEntry> wholeTree(const QString &folder, const QString &name)
 {
     QVector<Publishing::ArchiveEntry> content;
@@ -72,8 +74,10 @@ QVector<Publishing::ArchiveEntry> wholeTree(const QString &folder, const QString
         const QString subName = name + sub.fileName() + QLatin1Char('/');
         addFolder(&content, sub.filePath(), subName, wholeTree(sub.filePath(), subName));
     }
-    for (const QFileInfo &file : listed(folder, QDir::Files))
-        content.append({ file.filePath(), name + file.fileName() });
+    for (const QFileInfo &file : listed(folder, QDir::Files)) {
+        if (!Utils::TemporaryNames::isSaveLeftover(file.fileName()))
+            content.append({ file.filePath(), name + file.fileName() });
+    }
     return content;
 }
 
@@ -232,7 +236,10 @@ PackStatus packCatalogue(
 
 QStringList settingsExclusions()
 {
-    return { QStringLiteral("*.ulz"), QStringLiteral("*.u"), QStringLiteral("job.html"), QStringLiteral("quote.html") };
+    QStringList exclusions { QStringLiteral("*.ulz"), QStringLiteral("*.u"), QStringLiteral("job.html"),
+        QStringLiteral("quote.html") };
+    exclusions += Utils::TemporaryNames::saveLeftoverPatterns();
+    return exclusions;
 }
 
 bool packSettings(const QString &cfgCopy, const QString &archive, QString *error)
@@ -245,13 +252,15 @@ SettingsReplacement replaceSettings(const QString &archive, const QString &cfgFo
     SettingsReplacement result;
     // The archive is unpacked whole (names, sizes and checksums checked) into a folder of its
     // own before any Cfg file is touched.
-    QTemporaryDir unpacked(QDir::tempPath() + QStringLiteral("/ulvo-settings-XXXXXX"));
+    QTemporaryDir unpacked(Utils::TemporaryNames::settingsFolderTemplate());
     if (!unpacked.isValid()) {
         result.error = PublishingText::tr("Failed to create a temporary folder");
         return result;
     }
     const QString staging = unpacked.path() + QStringLiteral("/Cfg");
-    if (!Utils::Cloud::unzipCloudData(archive, staging)) {
+    // A settings folder holds a few dozen files: an archive of thousands is not one, and
+    // replacing file after file would keep the window busy for minutes.
+    if (!Utils::Cloud::unzipCloudData(archive, staging, ZipProgress(), ZipLimits::MaxSettingsEntries)) {
         result.error = Utils::lastError();
         return result;
     }

@@ -52,7 +52,8 @@ struct ArchiveEntry
 //                                    settings have "excludePriceBands" true;
 //   Extras/*.csv, *.ini              each file unless "exc_" + its base name is true in the
 //                                    extras settings (Extras/Prices/setting.ini);
-//   Extras/Prices/ and all below it  every file, when at least one Extras file was taken.
+//   Extras/Prices/ and all below it  every file (but what an interrupted save left), when at
+//                                    least one Extras file was taken.
 // Folders appear only when they hold a taken file, so an excluded product leaves no trace. Files
 // are taken as stored; hidden files are never taken.
 QVector<ArchiveEntry> productEntries(const QString &productFolder, const QString &product);
@@ -74,8 +75,9 @@ PackStatus packCatalogue(
 // --- The settings archive ---
 
 // The files the settings archive leaves out at every depth: catalogue files and installer
-// updates ("*.ulz", "*.u") and the document templates that the mobile app builds itself
-// ("job.html", "quote.html").
+// updates ("*.ulz", "*.u"), the document templates that the mobile app builds itself
+// ("job.html", "quote.html"), and what an interrupted save leaves beside a file (its copy being
+// written, "values.cfg.QwErTy", or a settings file's lock, "values.cfg.lock").
 QStringList settingsExclusions();
 
 // Packs a copy of the Cfg folder into the settings archive, leaving out settingsExclusions().

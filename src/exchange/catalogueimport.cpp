@@ -1,9 +1,9 @@
 #include "exchange/catalogueimport.h"
 
 #include "app/inifiles.h"
+#include "app/temporarynames.h"
 #include "app/utils.h"
 #include "app/workspace.h"
-#include "exchange/leftovers.h"
 #include "exchange/ziputils.h"
 #include "storage/catalogue.h"
 
@@ -99,8 +99,9 @@ QString CatalogueImport::temporaryFolder() const
 CatalogueImport::UnpackStatus CatalogueImport::unpack(const ZipProgress &progress)
 {
     m_tree.clear();
+    m_unpackProblem.clear();
     m_hasAccountFile = m_hasSettingsValues = false;
-    m_temporary = std::make_unique<QTemporaryDir>(Utils::Leftovers::importFolderTemplate());
+    m_temporary = std::make_unique<QTemporaryDir>(Utils::TemporaryNames::importFolderTemplate());
     if (!m_temporary->isValid())
         return UnpackStatus::NoTemporaryFolder;
 
@@ -118,6 +119,10 @@ CatalogueImport::UnpackStatus CatalogueImport::unpack(const ZipProgress &progres
         return UnpackStatus::UnsafeEntries;
     case ZipContents::BeyondLimits:
         return UnpackStatus::BeyondLimits;
+    case ZipContents::TooManyEntries:
+    case ZipContents::SameFile:
+        m_unpackProblem = ZipUtils::refusalText(contents);
+        return UnpackStatus::BadEntries;
     }
     const QStorageInfo storage(m_temporary->path());
     if (storage.isValid() && storage.bytesAvailable() >= 0 && contents.claimed > quint64(storage.bytesAvailable())) {
@@ -138,7 +143,7 @@ CatalogueImport::UnpackStatus CatalogueImport::unpack(const ZipProgress &progres
     return UnpackStatus::Unpacked;
 }
 
-QString CatalogueImport::unpackErrorText(UnpackStatus status, const QString &filePath)
+QString CatalogueImport::unpackErrorText(UnpackStatus status, const QString &filePath, const QString &problem)
 {
     switch (status) {
     case UnpackStatus::Unpacked:
@@ -155,6 +160,8 @@ QString CatalogueImport::unpackErrorText(UnpackStatus status, const QString &fil
     case UnpackStatus::BeyondLimits:
         return tr("Unable to uncompress:") + filePath + QLatin1Char('\n')
             + tr("It claims more data than a catalogue file can hold.");
+    case UnpackStatus::BadEntries:
+        return tr("Unable to uncompress:") + filePath + QLatin1Char('\n') + problem;
     case UnpackStatus::Cancelled:
         break;
     }

@@ -48,6 +48,7 @@ public:
         UnsafeEntries, // an entry could lead outside the temporary folder
         TooLarge, // the claimed content does not fit in the temporary location
         BeyondLimits, // it claims more than a catalogue file can hold
+        BadEntries, // too many entries, or two for one file (unpackProblem() says which)
         Cancelled, // the progress callback stopped the unpacking
     };
 
@@ -96,8 +97,10 @@ public:
     // Creates the temporary folder and unpacks the file into it. Shows nothing; the progress
     // callback hears how far the unpacking is and may stop it.
     UnpackStatus unpack(const ZipProgress &progress = ZipProgress());
-    // The text the user sees when unpacking fails.
-    static QString unpackErrorText(UnpackStatus status, const QString &filePath);
+    // Why the last unpack() refused the file's entries (BadEntries), worded for the user.
+    QString unpackProblem() const { return m_unpackProblem; }
+    // The text the user sees when unpacking fails; `problem` is unpackProblem().
+    static QString unpackErrorText(UnpackStatus status, const QString &filePath, const QString &problem = QString());
 
     QString temporaryFolder() const;
     QVector<TreeEntry> treeEntries() const { return m_tree; }
@@ -150,6 +153,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_temporary;
     QString m_root; // the folder of the unpacked file that holds "Products/", ending in "/"
     QVector<TreeEntry> m_tree;
+    QString m_unpackProblem;
     bool m_hasAccountFile = false;
     bool m_hasSettingsValues = false;
     QSet<QString> m_moved; // items already moved in by an earlier run of this import

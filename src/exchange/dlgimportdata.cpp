@@ -76,7 +76,7 @@ DlgImportData::DlgImportData(QWidget *parent, const QString &filePath)
         QTimer::singleShot(0, this, &QDialog::reject);
     } else {
         Interaction::critical(parent ? static_cast<QObject *>(parent) : this, tr("Ulvo"),
-            CatalogueImport::unpackErrorText(status, filePath));
+            CatalogueImport::unpackErrorText(status, filePath, m_import->unpackProblem()));
     }
 
     connect(btnOK, &QPushButton::clicked, this, &DlgImportData::okClicked);

@@ -1,12 +1,12 @@
 #include "exchange/leftovers.h"
 
+#include "app/temporarynames.h"
 #include "app/workspace.h"
 #include "exchange/catalogueexport.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
 #ifdef Q_OS_UNIX
@@ -14,9 +14,6 @@
 #endif
 
 namespace {
-// QTemporaryDir replaces "XXXXXX" by six letters and digits.
-const QString kImportPrefix = QStringLiteral("ulvo-import-");
-
 bool ownedByThisUser(const QFileInfo &info)
 {
 #ifdef Q_OS_UNIX
@@ -29,26 +26,6 @@ bool ownedByThisUser(const QFileInfo &info)
 } // namespace
 
 namespace Utils::Leftovers {
-
-QString importFolderTemplate()
-{
-    return QDir::tempPath() + QLatin1Char('/') + kImportPrefix + QStringLiteral("XXXXXX");
-}
-
-bool isLeftoverName(const QString &name, bool folder)
-{
-    // Utils::Fs::PendingFile: "." + target name + "." + a base-36 number + ".part"; only archive
-    // targets, the files written that way.
-    static const QRegularExpression pending(
-        QStringLiteral("^\\..+\\.(ulz|zip)\\.[0-9a-z]{1,7}\\.part$"), QRegularExpression::CaseInsensitiveOption);
-    // The import's unpacked copy.
-    static const QRegularExpression import(QStringLiteral("^ulvo-import-[A-Za-z0-9]{6}$"));
-    // A folder replaced by cloud data: the new copy filled beside it and the old one moved aside.
-    static const QRegularExpression swap(QStringLiteral("^\\..+\\.(new|old)-[A-Za-z0-9]{6}$"));
-    if (folder)
-        return import.match(name).hasMatch() || swap.match(name).hasMatch();
-    return pending.match(name).hasMatch();
-}
 
 QStringList removeIn(const QStringList &folders)
 {
@@ -65,7 +42,7 @@ QStringList removeIn(const QStringList &folders)
             if (entry.isSymLink() || !ownedByThisUser(entry))
                 continue;
             const bool folderEntry = entry.isDir();
-            if (!isLeftoverName(entry.fileName(), folderEntry))
+            if (!TemporaryNames::isTemporary(entry.fileName(), folderEntry))
                 continue;
             const QString path = entry.absoluteFilePath();
             const bool ok = folderEntry ? QDir(path).removeRecursively() : QFile::remove(path);
@@ -96,8 +73,11 @@ QStringList removeInProduct(const QString &productPath)
 {
     if (productPath.isEmpty())
         return {};
-    static const QRegularExpression tableCopy(
-        QStringLiteral("^.+\\.csv\\.[A-Za-z0-9]{6}$"), QRegularExpression::CaseInsensitiveOption);
+    // Only what saving a table leaves: the settings files beside the tables are saved rarely.
+    const auto isTableCopy = [](const QString &name) {
+        return TemporaryNames::isSaveLeftover(name)
+            && TemporaryNames::savedFileOf(name).endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    };
     QStringList removed;
     const QDir product(productPath);
     for (const QString &sub : { QStringLiteral("Prices"), QStringLiteral("Ranges"), QStringLiteral("Extras"),
@@ -105,7 +85,7 @@ QStringList removeInProduct(const QString &productPath)
         const QDir folder(product.filePath(sub));
         const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo &entry : entries) {
-            if (entry.isSymLink() || !ownedByThisUser(entry) || !tableCopy.match(entry.fileName()).hasMatch())
+            if (entry.isSymLink() || !ownedByThisUser(entry) || !isTableCopy(entry.fileName()))
                 continue;
             const QString path = entry.absoluteFilePath();
             if (QFile::remove(path)) {

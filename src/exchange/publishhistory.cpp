@@ -63,6 +63,9 @@ QString contentsProblem(const ZipContents &contents)
         return tr("It holds an entry that cannot be unpacked safely: %1").arg(contents.refusedName);
     case ZipContents::BeyondLimits:
         return tr("It claims more data than a catalogue can hold.");
+    case ZipContents::TooManyEntries:
+    case ZipContents::SameFile:
+        return ZipUtils::refusalText(contents);
     case ZipContents::Unreadable:
         break;
     }

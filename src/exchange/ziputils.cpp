@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QVector>
@@ -26,6 +27,12 @@
 #include <system_error>
 
 namespace {
+
+// The translation context of the archive texts.
+struct ZipText
+{
+    Q_DECLARE_TR_FUNCTIONS(ZipUtils)
+};
 
 // Data is streamed through one buffer of this size per file, in both directions.
 constexpr qint64 BlockSize = 4096;
@@ -447,6 +454,78 @@ bool currentEntry(QuaZip *zip, QuaZipFileInfo64 *info)
     return true;
 }
 
+// Finds two entries that would be one file or folder once unpacked: one name twice (however it is
+// written: "a//b", "./a"), a file whose name another entry uses as a folder, or names that differ
+// only in letter case or in trailing dots and blanks, which Windows takes for one name (and
+// which on Linux would make two product folders where Windows has one). Folder entries may be
+// named again, and a folder entry may follow the files inside it.
+class OneNameEach
+{
+public:
+    // False when the entry (a name with "/" separators) names a file or folder an earlier entry
+    // names too; `earlier` and `later` then get the two spellings, folders with a trailing "/".
+    bool add(const QString &entryName, QString *earlier, QString *later)
+    {
+        const bool folderEntry = entryName.endsWith(QLatin1Char('/'));
+        const QString path = QDir::cleanPath(entryName);
+        const QStringList parts = path.split(QLatin1Char('/'));
+        const QString folder = parts.size() > 1 ? path.left(path.lastIndexOf(QLatin1Char('/'))) : QString();
+        int first = 0;
+        QString spelled;
+        QString key;
+        QString folderKey;
+        // Entries come folder by folder: the folders above one were looked at with the one before.
+        if (!folder.isEmpty() && folder == m_lastFolder) {
+            first = parts.size() - 1;
+            spelled = m_lastFolder;
+            key = folderKey = m_lastFolderKey;
+        }
+        for (int i = first; i < parts.size(); ++i) {
+            if (i > 0) {
+                spelled += QLatin1Char('/');
+                key += QLatin1Char('/');
+            }
+            spelled += parts.at(i);
+            key += windowsName(parts.at(i));
+            if (i == parts.size() - 2)
+                folderKey = key;
+            const bool isFolder = folderEntry || i + 1 < parts.size();
+            const auto seen = m_seen.constFind(key);
+            if (seen == m_seen.constEnd()) {
+                m_seen.insert(key, { spelled, isFolder });
+                continue;
+            }
+            if (seen->spelling == spelled && seen->folder && isFolder)
+                continue;
+            *earlier = seen->folder ? seen->spelling + QLatin1Char('/') : seen->spelling;
+            *later = isFolder ? spelled + QLatin1Char('/') : spelled;
+            return false;
+        }
+        m_lastFolder = folder;
+        m_lastFolderKey = folderKey;
+        return true;
+    }
+
+private:
+    // The name as Windows compares it: trailing dots and blanks dropped, letter case ignored.
+    static QString windowsName(const QString &part)
+    {
+        int end = part.size();
+        while (end > 0 && (part.at(end - 1) == QLatin1Char('.') || part.at(end - 1) == QLatin1Char(' ')))
+            --end;
+        return part.left(end).toCaseFolded();
+    }
+
+    struct Seen
+    {
+        QString spelling;
+        bool folder;
+    };
+    QHash<QString, Seen> m_seen;
+    QString m_lastFolder;
+    QString m_lastFolderKey;
+};
+
 // Reports the bytes written to the progress callback, about every megabyte.
 class ProgressMeter
 {
@@ -680,15 +759,17 @@ QStringList ZipUtils::extractFolder(const QString &archive, const QString &targe
     return extract(archive, inspect(archive), target).written;
 }
 
-ZipContents ZipUtils::inspect(const QString &archive)
+ZipContents ZipUtils::inspect(const QString &archive, int maxEntries)
 {
     ZipContents contents;
+    contents.maxEntries = maxEntries;
     QuaZip zip(QDir::fromNativeSeparators(archive));
     if (!zip.open(QuaZip::mdUnzip)) {
         contents.zipError = zip.getZipError();
         qDebug() << "zip.open" << contents.zipError;
         return contents;
     }
+    OneNameEach oneNameEach;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!currentEntry(&zip, &info))
@@ -699,7 +780,20 @@ ZipContents ZipUtils::inspect(const QString &archive)
             contents.refusedName = info.name;
             return contents;
         }
-        contents.names.append(entryPath(info.name));
+        // The walk stops at the first entry too many: the directory may list millions.
+        if (contents.names.size() >= maxEntries) {
+            qWarning() << "Refused archive" << archive << "holding more than" << maxEntries << "entries";
+            contents.status = ZipContents::TooManyEntries;
+            return contents;
+        }
+        const QString name = entryPath(info.name);
+        if (!oneNameEach.add(name, &contents.otherName, &contents.refusedName)) {
+            qWarning() << "Refused archive" << archive << "with two entries for one file:" << contents.otherName
+                       << contents.refusedName;
+            contents.status = ZipContents::SameFile;
+            return contents;
+        }
+        contents.names.append(name);
         contents.sizes.append(info.uncompressedSize);
         contents.claimed += qMin(info.uncompressedSize, std::numeric_limits<quint64>::max() - contents.claimed);
         contents.compressed += qMin(info.compressedSize, std::numeric_limits<quint64>::max() - contents.compressed);
@@ -738,6 +832,12 @@ ZipExtraction ZipUtils::extract(
         return result;
     case ZipContents::BeyondLimits:
         failWith(&result, ZipExtraction::BeyondLimits, QString());
+        return result;
+    case ZipContents::TooManyEntries:
+        failWith(&result, ZipExtraction::TooManyEntries, QString());
+        return result;
+    case ZipContents::SameFile:
+        failWith(&result, ZipExtraction::SameFile, contents.refusedName);
         return result;
     }
 
@@ -795,6 +895,28 @@ ZipExtraction ZipUtils::extract(
     result.status = ZipExtraction::Done;
     result.written = written;
     return result;
+}
+
+QString ZipUtils::refusalText(const ZipContents &contents)
+{
+    if (contents.status == ZipContents::TooManyEntries)
+        return ZipText::tr("It holds more than %1 files and folders.").arg(contents.maxEntries);
+    if (contents.status != ZipContents::SameFile)
+        return QString();
+    const QString &earlier = contents.otherName;
+    const QString &later = contents.refusedName;
+    if (earlier == later)
+        return ZipText::tr("It holds two entries named %1.").arg(later);
+    const QString earlierPath = earlier.endsWith(QLatin1Char('/')) ? earlier.chopped(1) : earlier;
+    const QString laterPath = later.endsWith(QLatin1Char('/')) ? later.chopped(1) : later;
+    if (earlierPath == laterPath)
+        return ZipText::tr("It holds both a file and a folder named %1.").arg(laterPath);
+    if (earlierPath.compare(laterPath, Qt::CaseInsensitive) == 0) {
+        return ZipText::tr("It holds both %1 and %2, names that differ only in letter case, which Windows takes for "
+                           "one file.")
+            .arg(earlier, later);
+    }
+    return ZipText::tr("It holds both %1 and %2, names that Windows takes for one file.").arg(earlier, later);
 }
 
 bool ZipUtils::extractFile(QuaZip *zip, const QString &entryName, const QString &destination)

@@ -12,8 +12,9 @@ struct QuaZipFileInfo64;
 
 // What the program agrees to unpack. A catalogue of 2,000 products unpacks to about 126 MB and
 // packs to a ninth of that; an archive that claims far more, or whose data would have to grow by
-// a factor no catalogue reaches, is refused before anything is written. Catalogue import and
-// cloud downloads share these limits.
+// a factor no catalogue reaches, is refused before anything is written. So is one of far more
+// entries than it could hold: each costs a file and a log line however small it is. Catalogue
+// import and cloud downloads share these limits; a settings archive is held to fewer entries.
 struct ZipLimits
 {
     // The most the entries of one archive may claim together (1 GiB).
@@ -22,6 +23,11 @@ struct ZipLimits
     // more than RatioFloor (a small archive of repetitive text may compress far better).
     static constexpr quint64 MaxRatio = 100;
     static constexpr quint64 RatioFloor = 16ULL * 1024 * 1024;
+    // The most entries (files and folders) a catalogue file may hold: a catalogue of 2,000
+    // products holds about 22,000.
+    static constexpr int MaxEntries = 100000;
+    // The most a settings archive may hold: the Cfg folder has a few dozen files.
+    static constexpr int MaxSettingsEntries = 1000;
 };
 
 // What an archive holds, read from its central directory without unpacking anything.
@@ -32,10 +38,14 @@ struct ZipContents
         Unreadable, // not a zip archive, or its directory is damaged
         UnsafeEntry, // an entry could lead outside the target folder, or is a link
         BeyondLimits, // it claims more than ZipLimits allow
+        TooManyEntries, // it holds more entries than allowed (maxEntries)
+        SameFile, // two entries would be one file or folder once unpacked (otherName, refusedName)
     };
     Status status = Unreadable;
     int zipError = 0; // the library's error code when unreadable
-    QString refusedName; // the entry that made it unsafe
+    int maxEntries = 0; // the number of entries allowed
+    QString refusedName; // the entry that made it unsafe, or the later of two entries for one file
+    QString otherName; // the earlier of two entries for one file
     QStringList names; // entry names ("\" read as "/"), in archive order
     QVector<quint64> sizes; // the size each entry claims
     quint64 claimed = 0; // together
@@ -54,6 +64,8 @@ struct ZipExtraction
         Unreadable,
         UnsafeEntry,
         BeyondLimits,
+        TooManyEntries,
+        SameFile,
         FolderFailed, // a folder could not be created (path)
         OpenFailed, // a file could not be created (path)
         WriteFailed, // a file could not be written (path)
@@ -105,13 +117,19 @@ public:
 
     // Unpacks the archive into the target folder. Returns the absolute paths written (folder
     // entries keep their trailing "/"), in archive order. On any failure, including an entry
-    // whose name is not safe and an archive beyond the limits, the files written so far are
-    // removed (folders stay) and the list is empty.
+    // whose name is not safe, two entries for one file and an archive beyond the limits, the
+    // files written so far are removed (folders stay) and the list is empty.
     static QStringList extractFolder(const QString &archive, const QString &target);
 
     // Reads the archive's directory: entry names and claimed sizes, checked against the entry
-    // name rule and the limits.
-    static ZipContents inspect(const QString &archive);
+    // name rule, the limits and at most maxEntries entries. No two entries may name one file or
+    // folder: not the same name twice (however written), not a file where another entry has a
+    // folder, and not names that differ only in letter case (or trailing dots and blanks), which
+    // Windows takes for one name; a folder may be named again.
+    static ZipContents inspect(const QString &archive, int maxEntries = ZipLimits::MaxEntries);
+    // Why inspect() refused the archive's entries, worded for the user: too many of them, or two
+    // of them for one file. Empty for any other outcome.
+    static QString refusalText(const ZipContents &contents);
     // Unpacks an inspected archive into the target folder, streaming each entry through a small
     // buffer. An entry that yields more than it claimed is stopped the moment it does. On any
     // failure the files written so far are removed (folders stay).

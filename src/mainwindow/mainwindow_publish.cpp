@@ -6,6 +6,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/interaction.h"
+#include "app/temporarynames.h"
 #include "app/utils.h"
 #include "app/workspace.h"
 #include "cloud/cloudstore.h"
@@ -71,7 +72,7 @@ private:
 // it whatever way the operation ends.
 QString workTemplate()
 {
-    return QDir::tempPath() + QStringLiteral("/ulvo-publish-XXXXXX");
+    return Utils::TemporaryNames::publishFolderTemplate();
 }
 
 // Marks the window busy with the cloud for as long as it lives.
@@ -243,7 +244,7 @@ bool MainWindow::downloadCatalogueFile(const QString &name, QDateTime *modified,
     // The import may replace the shown product's files: unsaved edits are written first.
     onActionSave();
     const bool example = name.startsWith(QLatin1String("example"), Qt::CaseInsensitive);
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/ulvo-download-XXXXXX.ulz"));
+    QTemporaryFile file(Utils::TemporaryNames::downloadFileTemplate());
     if (!file.open()) {
         Interaction::critical(
             this, tr("Ulvo"), tr("Failed to create file to copy product data\n") + file.errorString());

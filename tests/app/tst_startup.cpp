@@ -223,8 +223,8 @@ private slots:
         }
     }
 
-    // A run killed in the middle of an export, an import or an unpacking leaves files of its own
-    // naming behind; the next primary removes those, and only those, and logs each.
+    // A run killed in the middle of an export, an import, an upload, a download or an unpacking
+    // leaves files of its own naming behind; the next primary removes those, and only those, and logs each.
     void leftoversOfAKilledRunAreRemoved()
     {
         Home home;
@@ -240,10 +240,14 @@ private slots:
             return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
         };
         const QStringList gone { tmp + QStringLiteral("/ulvo-import-Ab12Cd/Products/Roller/Prices/Band A.csv"),
+            tmp + QStringLiteral("/ulvo-publish-Ef34Gh/Cfg/values.cfg"),
+            tmp + QStringLiteral("/ulvo-settings-Ij56Kl/Cfg/values.cfg"),
+            tmp + QStringLiteral("/ulvo-download-MnOpQr.ulz"),
             exports + QStringLiteral("/.UlvoData_131226.ulz.1x2y3z.part"),
             account + QStringLiteral("/.Cfg.new-Xy34Zw/values.cfg"),
             account + QStringLiteral("/.Cfg.old-Xy34Zw/values.cfg") };
         const QStringList kept { tmp + QStringLiteral("/ulvo-import-mine/a.csv"),
+            tmp + QStringLiteral("/ulvo-download-MnOpQr.zip"), tmp + QStringLiteral("/ulvo-publisher-Ef34Gh/a.csv"),
             exports + QStringLiteral("/.notes.txt.1x2y3z.part"), exports + QStringLiteral("/UlvoData_131226.ulz"),
             exports + QStringLiteral("/.UlvoData_131226.ulz.part"), account + QStringLiteral("/Cfg.new-Xy34Zw/a") };
         for (const QString &path : gone + kept)
@@ -261,7 +265,8 @@ private slots:
         for (const QString &path : gone)
             QTRY_VERIFY2_WITH_TIMEOUT(
                 !QFileInfo::exists(QFileInfo(path).dir().path()) || !QFileInfo::exists(path), qPrintable(path), 30000);
-        QVERIFY(!QFileInfo::exists(tmp + QStringLiteral("/ulvo-import-Ab12Cd")));
+        for (const char *folder : { "/ulvo-import-Ab12Cd", "/ulvo-publish-Ef34Gh", "/ulvo-settings-Ij56Kl" })
+            QVERIFY2(!QFileInfo::exists(tmp + QLatin1String(folder)), folder);
         QVERIFY(!QFileInfo::exists(account + QStringLiteral("/.Cfg.new-Xy34Zw")));
         for (const QString &path : kept)
             QVERIFY2(QFileInfo::exists(path), qPrintable(path));

@@ -195,8 +195,9 @@ void TestCloudUnzip::failureLeavesFolderAsItWas_data()
     QTest::newRow("checksum fails") << QStringLiteral("crc") << invalid;
     QTest::newRow("unknown method") << QStringLiteral("method") << invalid;
     QTest::newRow("claims less than it holds") << QStringLiteral("smaller") << invalid;
+    // Found before anything is written.
     QTest::newRow("a file where a folder belongs")
-        << QStringLiteral("clash") << QStringLiteral("Failed to create local data: ");
+        << QStringLiteral("clash") << invalid + QStringLiteral("It holds both a file and a folder named good.txt.");
     QTest::newRow("claims 2 GiB") << QStringLiteral("huge") << invalid + QStringLiteral("it claims 2048 MB");
     QTest::newRow("absurd compression") << QStringLiteral("zeros") << invalid + QStringLiteral("it claims 40 MB");
     QTest::newRow("cancelled") << QStringLiteral("cancel") << QStringLiteral("Unpacking the cloud data was cancelled.");
@@ -226,6 +227,8 @@ void TestCloudUnzip::failureLeavesFolderAsItWas()
         }
     }));
 
+    if (fault == QLatin1String("clash"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused archive .* one file")));
     const ZipProgress stop = [](quint64, quint64) { return false; };
     QVERIFY(!Utils::Cloud::unzipCloudData(zip, m_destination, fault == QLatin1String("cancel") ? stop : ZipProgress()));
     QVERIFY2(Utils::lastError().startsWith(error), qPrintable(Utils::lastError()));

@@ -74,6 +74,8 @@ private slots:
     void badSettingsArchiveChangesNothing_data();
     void badSettingsArchiveChangesNothing();
     void filesThatCannotBeReplacedAreNamed();
+    void settingsArchiveOfOtherToolsRefused_data();
+    void settingsArchiveOfOtherToolsRefused();
 
     void cloudNewerAfterTolerance_data();
     void cloudNewerAfterTolerance();
@@ -109,6 +111,8 @@ void TestPublishing::catalogueArchiveFollowsExclusions()
             "Roller/Extras/Brackets.csv", "Roller/Extras/Motors.csv", "Roller/Extras/_info.csv",
             "Roller/Extras/.hidden.csv", "Roller/Extras/Prices/Motor table.csv", "Roller/Extras/Prices/sub/deep.txt",
             "Roller/Extras/Prices/empty/",
+            // Left by saves killed before their end.
+            "Roller/Extras/Prices/Motor table.csv.XyZabC", "Roller/Extras/Prices/sub/deep.txt.lock",
             // Prices left out; its only extras group too, so no extras price tables either.
             "Vertical/Prices/Band A.csv", "Vertical/Ranges/Louvres.csv", "Vertical/Extras/Only.csv",
             "Vertical/Extras/Prices/Table.csv",
@@ -182,15 +186,19 @@ void TestPublishing::settingsArchiveLeavesOutTemplatesAndUpdates()
     const QString cfg = m_ws->cfgFolder();
     TestData::makeTree(cfg,
         TestData::texts({ "values.cfg", "quote.m", "job.m", "quote.html", "job.html", "logo0.png", "Setup 3.4.u",
-            "unsupportedV3data.ulz", "templates/quote.html", "templates/extra.html", "logs/today.log", "Quote.HTML" }));
+            "unsupportedV3data.ulz", "templates/quote.html", "templates/extra.html", "logs/today.log", "Quote.HTML",
+            // What a save killed before its end leaves beside the file: the copy being written and
+            // the lock of a settings file. Names merely like them stay.
+            "values.cfg.QwErTy", "templates/extra.html.aBcDeF", "valuesDesc.ini.lock", "notes.backup",
+            "logo0.png.bak" }));
     const QString copy = m_ws->path() + "/copy"_s;
     QVERIFY(Utils::Fs::copyFolder(cfg, copy, true));
     const QString archive = m_ws->path() + "/UlvoCfg.zip"_s;
     QString error;
     QVERIFY2(Publishing::packSettings(copy, archive, &error), qPrintable(error));
     QCOMPARE(entryNames(archive),
-        TestData::texts(
-            { "templates/", "templates/extra.html", "job.m", "logo0.png", "Quote.HTML", "quote.m", "values.cfg" }));
+        TestData::texts({ "templates/", "templates/extra.html", "job.m", "logo0.png", "logo0.png.bak", "notes.backup",
+            "Quote.HTML", "quote.m", "values.cfg" }));
 }
 
 void TestPublishing::settingsReplacedFileByFile()
@@ -264,6 +272,63 @@ void TestPublishing::filesThatCannotBeReplacedAreNamed()
     QCOMPARE(result.replaced, QStringList { "values.cfg"_s });
     QVERIFY(!result.error.isEmpty());
     QCOMPARE(m_ws->readFile(cfg + "values.cfg"_s), QByteArray("new values"));
+}
+
+void TestPublishing::settingsArchiveOfOtherToolsRefused_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("make"); // zipfile: the Python code that fills z; zip: the files to pack
+    QTest::addColumn<QStringList>("named"); // what the reason must name
+
+    // Minutes of replacing a file at a time, and a log line for each.
+    QTest::newRow("a thousand and one tiny files, by Python's zipfile")
+        << "zipfile"_s
+        << "for i in range(1001): z.writestr('docs/%d.txt' % i, b'x')"_s
+        << QStringList { "It holds more than 1000 files and folders."_s };
+    // The second would silently win.
+    QTest::newRow("one name twice, by Python's zipfile")
+        << "zipfile"_s
+        << "z.writestr('values.cfg', b'one'); z.writestr('docs/a.m', b'a'); z.writestr('values.cfg', b'two')"_s
+        << QStringList { "It holds two entries named values.cfg."_s };
+    // Two files on Linux, one on Windows.
+    QTest::newRow("names differing in case, by Info-ZIP")
+        << "zip"_s
+        << "values.cfg|Values.cfg|logo0.png"_s
+        << QStringList { "values.cfg"_s, "Values.cfg"_s, "differ only in letter case"_s };
+}
+
+// Archives are checked whole before any settings file changes: one that no settings folder could
+// have made is refused, and the reason names what is wrong.
+void TestPublishing::settingsArchiveOfOtherToolsRefused()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, make);
+    QFETCH(QStringList, named);
+    const QString program = QStandardPaths::findExecutable(tool == "zip"_s ? "zip"_s : "python3"_s);
+    if (program.isEmpty())
+        QSKIP("the zip tool is not installed");
+    const QString archive = m_ws->path() + "/UlvoCfg.zip"_s;
+    if (tool == "zip"_s) {
+        const QString folder = m_ws->path() + "/packed"_s;
+        TestData::makeTree(folder, make.split(QLatin1Char('|')));
+        QVERIFY(ArchiveFixture::runTool(program, { "-r"_s, "-q"_s, archive, "."_s }, folder));
+    } else {
+        const QString script = "import sys, warnings, zipfile\nwarnings.simplefilter('ignore')\n"
+                               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n    "_s
+            + make + QLatin1Char('\n');
+        QVERIFY(ArchiveFixture::runTool(program, { "-c"_s, script, archive }));
+    }
+    const QString cfg = m_ws->cfgFolder();
+    m_ws->writeFile(cfg + "values.cfg"_s, "old values");
+    const QMap<QString, QByteArray> before = filesBelow(cfg);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refused archive "_s));
+    const Publishing::SettingsReplacement result = Publishing::replaceSettings(archive, cfg);
+    QCOMPARE(result.status, Publishing::SettingsReplacement::Refused);
+    QVERIFY2(result.error.startsWith("Invalid data from the cloud: It holds "_s), qPrintable(result.error));
+    for (const QString &text : named)
+        QVERIFY2(result.error.contains(text), qPrintable(result.error));
+    QCOMPARE(filesBelow(cfg), before);
 }
 
 void TestPublishing::cloudNewerAfterTolerance_data()

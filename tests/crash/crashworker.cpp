@@ -3,7 +3,12 @@
 // that every file is whole. Each operation switches its files between two known versions, A and
 // B, so after a kill at any moment every file must be byte for byte one of the two.
 //
-//   crashworker setup ROOT OP     a workspace in ROOT for OP (grid, ranges, export, import)
+// Operations: grid and ranges (saving a table), export, import, download (a catalogue file
+// fetched into a temporary file and imported from there), publish (what an upload does before it
+// sends: the catalogue and settings archives packed in a working folder; nothing may change) and
+// settings (a downloaded settings archive replacing the Cfg folder's files).
+//
+//   crashworker setup ROOT OP     a workspace in ROOT for OP
 //   crashworker run ROOT OP       prints "ready", then saves A, B, A, ... until killed
 //   crashworker restart ROOT      removes what interrupted runs left, as a new start does
 //   crashworker check ROOT OP     prints "corrupted N leftovers M"
@@ -11,8 +16,10 @@
 // The environment (HOME, XDG_CONFIG_HOME, TMPDIR) is the caller's: it keeps the application
 // settings and the temporary folder of each run apart.
 #include "app/appinfo.h"
+#include "app/temporarynames.h"
 #include "app/utils.h"
 #include "app/workspace.h"
+#include "cloud/publishing.h"
 #include "exchange/catalogueexport.h"
 #include "exchange/catalogueimport.h"
 #include "exchange/leftovers.h"
@@ -26,6 +33,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -77,6 +86,18 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The files of the Cfg folder in one version (a settings download switches between two).
+QMap<QString, QByteArray> settingsTree(int version)
+{
+    QMap<QString, QByteArray> files;
+    const QByteArray v = QByteArray::number(version);
+    files.insert(QStringLiteral("values.cfg"), "[General]\nvr_d=2" + v + ".00\n");
+    files.insert(QStringLiteral("valuesDesc.ini"), "[General]\nvr_d=VAT rate " + v + '\n');
+    for (int i = 0; i < 12; ++i)
+        files.insert(QStringLiteral("docs/field%1.txt").arg(i), QByteArray(20000 + i, char('a' + version)));
+    return files;
 }
 
 // A price grid of widths x drops whose prices depend on the version.
@@ -173,13 +194,50 @@ QStringList importWork(const CatalogueImport &import)
     return work;
 }
 
-bool importVersion(int version)
+bool importFile(const QString &file)
 {
-    CatalogueImport import(refs() + QStringLiteral("import-%1.ulz").arg(version));
+    CatalogueImport import(file);
     if (import.unpack() != CatalogueImport::UnpackStatus::Unpacked)
         return false;
     const CatalogueImport::ItemResult result = import.importItems(importWork(import), false, true);
     return !result.stopped && result.failures.isEmpty();
+}
+
+bool importVersion(int version)
+{
+    return importFile(refs() + QStringLiteral("import-%1.ulz").arg(version));
+}
+
+// A catalogue file fetched from the cloud goes into a temporary file of its own and is imported
+// from there.
+bool downloadVersion(int version)
+{
+    QTemporaryFile file(Utils::TemporaryNames::downloadFileTemplate());
+    if (!file.open() || file.write(readFile(refs() + QStringLiteral("import-%1.ulz").arg(version))) <= 0
+        || !file.flush())
+        return false;
+    file.close();
+    return importFile(file.fileName());
+}
+
+// An upload packs the catalogue and a copy of the Cfg folder in a working folder of its own.
+bool publishOnce()
+{
+    QTemporaryDir work(Utils::TemporaryNames::publishFolderTemplate());
+    QString error;
+    const QString copy = work.filePath(QStringLiteral("Cfg"));
+    return work.isValid() && Utils::Fs::copyFolder(Utils::Workspace::cfgFolder(), copy, true)
+        && Publishing::packSettings(copy, work.filePath(QStringLiteral("UlvoCfg.zip")), &error)
+        && Publishing::packCatalogue(products(), work.filePath(QStringLiteral("V3UlvoData.zip")), &error)
+        == Publishing::PackStatus::Packed;
+}
+
+bool writeTree(const QString &folder, const QMap<QString, QByteArray> &tree)
+{
+    bool ok = true;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+        ok = ok && writeFile(folder + it.key(), it.value());
+    return ok;
 }
 
 int setup(const QString &op)
@@ -206,22 +264,29 @@ int setup(const QString &op)
     } else if (op == QLatin1String("ranges")) {
         for (int v = 0; v < 2; ++v)
             ok = ok && saveVersion<ProductTableModel>(rangesText(400, v), refs() + QStringLiteral("version-%1").arg(v));
+    } else if (op == QLatin1String("publish")) {
+        ok = writeTree(account(), importTree(0)) && writeTree(account() + QStringLiteral("Cfg/"), settingsTree(0));
+        return ok ? 0 : 1;
+    } else if (op == QLatin1String("settings")) {
+        for (int v = 0; v < 2; ++v) {
+            const QString source = refs() + QStringLiteral("settings-%1/").arg(v);
+            ok = ok && writeTree(source, settingsTree(v))
+                && ZipUtils::compressFolder(refs() + QStringLiteral("settings-%1.zip").arg(v), source, true);
+        }
+        ok = ok && writeTree(account() + QStringLiteral("Cfg/"), settingsTree(0));
+        return ok ? 0 : 1;
     } else if (op == QLatin1String("export")) {
-        const QMap<QString, QByteArray> tree = importTree(0);
-        for (auto it = tree.cbegin(); it != tree.cend(); ++it)
-            ok = ok && writeFile(account() + it.key(), it.value());
+        ok = writeTree(account(), importTree(0));
         for (int v = 0; v < 2; ++v) {
             ok = ok
                 && CatalogueExport::writeCatalogueFile(
                     refs() + QStringLiteral("version-%1").arg(v), exportSelection(v), nullptr);
         }
-    } else if (op == QLatin1String("import")) {
+    } else if (op == QLatin1String("import") || op == QLatin1String("download")) {
         for (int v = 0; v < 2; ++v) {
             const QString source = refs() + QStringLiteral("source-%1/").arg(v);
-            const QMap<QString, QByteArray> tree = importTree(v);
-            for (auto it = tree.cbegin(); it != tree.cend(); ++it)
-                ok = ok && writeFile(source + it.key(), it.value());
-            ok = ok && ZipUtils::compressFolder(refs() + QStringLiteral("import-%1.ulz").arg(v), source, true);
+            ok = ok && writeTree(source, importTree(v))
+                && ZipUtils::compressFolder(refs() + QStringLiteral("import-%1.ulz").arg(v), source, true);
         }
         ok = ok && importVersion(0);
         return ok ? 0 : 1;
@@ -254,8 +319,15 @@ int setup(const QString &op)
             ranges[v].saveFile(target);
         else if (op == QLatin1String("export"))
             CatalogueExport::writeCatalogueFile(target, exportSelection(v), nullptr);
-        else
+        else if (op == QLatin1String("import"))
             importVersion(v);
+        else if (op == QLatin1String("download"))
+            downloadVersion(v);
+        else if (op == QLatin1String("publish"))
+            publishOnce();
+        else if (op == QLatin1String("settings"))
+            Publishing::replaceSettings(
+                refs() + QStringLiteral("settings-%1.zip").arg(v), Utils::Workspace::cfgFolder());
     }
 }
 
@@ -280,18 +352,35 @@ int check(const QString &op)
     };
     expectEntries(account(), { QStringLiteral("account.ini"), QStringLiteral("Cfg"), QStringLiteral("Products") });
     expectEntries(QDir::tempPath(), {});
-    const QString target = targetOf(op);
-    if (op == QLatin1String("import")) {
-        const QMap<QString, QByteArray> a = importTree(0);
-        const QMap<QString, QByteArray> b = importTree(1);
-        for (auto it = a.cbegin(); it != a.cend(); ++it)
-            oneOf(account() + it.key(), it.value(), b.value(it.key()));
-        for (const QString &file : relativeFiles(products())) {
-            if (!a.contains(QStringLiteral("Products/") + file)) {
-                std::printf("leftover %s\n", qPrintable(file));
+    // Each file of a tree is one of its two versions, and the folder holds nothing else.
+    const auto wholeTree = [&](const QString &folder, const QString &prefix, const QMap<QString, QByteArray> &a,
+                               const QMap<QString, QByteArray> &b) {
+        for (auto it = a.cbegin(); it != a.cend(); ++it) {
+            if (it.key().startsWith(prefix))
+                oneOf(account() + it.key(), it.value(), b.value(it.key()));
+        }
+        for (const QString &file : relativeFiles(account() + prefix)) {
+            if (!a.contains(prefix + file)) {
+                std::printf("leftover %s%s\n", qPrintable(folder), qPrintable(file));
                 ++leftovers;
             }
         }
+    };
+    const auto settings = [](int version) {
+        QMap<QString, QByteArray> tree;
+        const QMap<QString, QByteArray> files = settingsTree(version);
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            tree.insert(QStringLiteral("Cfg/") + it.key(), it.value());
+        return tree;
+    };
+    const QString target = targetOf(op);
+    if (op == QLatin1String("import") || op == QLatin1String("download")) {
+        wholeTree(products(), QStringLiteral("Products/"), importTree(0), importTree(1));
+    } else if (op == QLatin1String("publish")) {
+        wholeTree(products(), QStringLiteral("Products/"), importTree(0), importTree(0));
+        wholeTree(account() + QStringLiteral("Cfg/"), QStringLiteral("Cfg/"), settings(0), settings(0));
+    } else if (op == QLatin1String("settings")) {
+        wholeTree(account() + QStringLiteral("Cfg/"), QStringLiteral("Cfg/"), settings(0), settings(1));
     } else {
         oneOf(target, readFile(refs() + QStringLiteral("version-0")), readFile(refs() + QStringLiteral("version-1")));
         expectEntries(QFileInfo(target).absolutePath(), { QFileInfo(target).fileName() });

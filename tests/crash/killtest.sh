@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Kills the program with SIGKILL in the middle of saving a price grid, saving a ranges table,
-# exporting and importing, COUNT times each, and checks after every kill that each file is byte
-# for byte its old or its new version, and that the clean-up of the next start leaves nothing
-# of the interrupted run behind.
+# exporting, importing, importing a downloaded catalogue file, packing for an upload and replacing
+# the settings from a downloaded archive, COUNT times each, and checks after every kill that each
+# file is byte for byte its old or its new version, and that the clean-up of the next start
+# leaves nothing of the interrupted run behind.
 #   killtest.sh WORKER COUNT [OPERATIONS...]
 # Prints one figure per line: crash_kills, crash_corrupted (goal 0), crash_leftovers_before_restart
 # (what the kills left; the clean-up's work) and crash_leftovers_after_restart (goal 0). Fails
@@ -13,7 +14,7 @@ worker="$1"
 count="$2"
 shift 2
 operations=("$@")
-[ ${#operations[@]} -gt 0 ] || operations=(grid ranges export import)
+[ ${#operations[@]} -gt 0 ] || operations=(grid ranges export import download publish settings)
 
 base="$(mktemp -d "${TMPDIR:-/tmp}/ulvo-killtest.XXXXXX")"
 trap 'rm -rf "$base"' EXIT

@@ -491,6 +491,14 @@ void TestImportDialog::refusedFiles_data()
                                  << quint32(0100644);
     QTest::newRow("link") << QStringLiteral("crafted") << QStringLiteral("Products/Roller/Prices/evil.csv")
                           << quint32(0120777);
+    // The second would silently replace the first, or become a product of its own on Linux and
+    // the same one on Windows.
+    QTest::newRow("one name twice") << QStringLiteral("twice") << QStringLiteral("Products/Roller/Prices/Band A.csv")
+                                    << quint32(0100644);
+    QTest::newRow("names differing in case")
+        << QStringLiteral("case") << QStringLiteral("Products/roller/Prices/Band B.csv") << quint32(0100644);
+    // Made by Python's zipfile: small, but more files than any catalogue.
+    QTest::newRow("too many entries") << QStringLiteral("many") << QString() << quint32(0);
 }
 
 void TestImportDialog::refusedFiles()
@@ -500,7 +508,9 @@ void TestImportDialog::refusedFiles()
     QFETCH(quint32, unixMode);
 
     const QString file = sandbox->path() + QStringLiteral("/refused.ulz");
-    if (kind == QLatin1String("crafted")) {
+    const bool crafted
+        = kind == QLatin1String("crafted") || kind == QLatin1String("twice") || kind == QLatin1String("case");
+    if (crafted) {
         entryName.replace(QStringLiteral("@SANDBOX@"), sandbox->path());
         // A good entry first, so unpacking has begun when the bad one comes.
         QVERIFY(craftArchive(file,
@@ -520,6 +530,16 @@ void TestImportDialog::refusedFiles()
                 bytes[central + 24 + i] = char(claimed >> (8 * i) & 0xff);
         }
         writeFile(file, bytes);
+    } else if (kind == QLatin1String("many")) {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        const QString script = QStringLiteral("import sys, zipfile\n"
+                                              "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                              "    for i in range(%1):\n"
+                                              "        z.writestr('Products/P%d/Prices/%d.csv' % (i // 11, i), b'1')\n")
+                                   .arg(ZipLimits::MaxEntries + 1);
+        QVERIFY(ArchiveFixture::runTool(python, { QStringLiteral("-c"), script, file }));
     } else if (kind == QLatin1String("empty")) {
         QVERIFY(QDir().mkpath(sandbox->path() + QStringLiteral("/nothing")));
         QVERIFY(ZipUtils::compressFolder(file, sandbox->path() + QStringLiteral("/nothing"), true));
@@ -555,6 +575,8 @@ void TestImportDialog::refusedFiles()
             QtWarningMsg, QRegularExpression(QStringLiteral("^Refused catalogue file .* with the entry ")));
     if (kind == QLatin1String("too large") || kind == QLatin1String("huge") || kind == QLatin1String("ratio"))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused archive .* claiming ")));
+    if (kind == QLatin1String("twice") || kind == QLatin1String("case") || kind == QLatin1String("many"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused archive ")));
     {
         DlgImportData dialog(nullptr, QDir::toNativeSeparators(file));
         QCOMPARE(ui.messages().size(), 1);
@@ -566,6 +588,17 @@ void TestImportDialog::refusedFiles()
             QCOMPARE(shown.text, expected + QStringLiteral("\nIt is not a valid catalogue file."));
         else if (kind == QLatin1String("too large") || kind == QLatin1String("huge") || kind == QLatin1String("ratio"))
             QCOMPARE(shown.text, expected + QStringLiteral("\nIt claims more data than a catalogue file can hold."));
+        else if (kind == QLatin1String("twice"))
+            QCOMPARE(shown.text,
+                expected + QStringLiteral("\nIt holds two entries named Products/Roller/Prices/Band A.csv."));
+        else if (kind == QLatin1String("case"))
+            QCOMPARE(shown.text,
+                expected
+                    + QStringLiteral("\nIt holds both Products/Roller/ and Products/roller/, names that differ only in "
+                                     "letter case, which Windows takes for one file."));
+        else if (kind == QLatin1String("many"))
+            QCOMPARE(shown.text,
+                expected + QStringLiteral("\nIt holds more than %1 files and folders.").arg(ZipLimits::MaxEntries));
         else
             QCOMPARE(shown.text, expected);
         QCOMPARE(treeOfDialog(dialog)->topLevelItemCount(), 0);

@@ -121,6 +121,10 @@ private slots:
     void removeFilesStopsAtFirstFailure();
     void limits_data();
     void limits();
+    void entryCountLimit_data();
+    void entryCountLimit();
+    void twoEntriesForOneFile_data();
+    void twoEntriesForOneFile();
     void progressAndCancel();
 };
 
@@ -558,6 +562,118 @@ void TestZipUtils::limits()
     const QString target = dir.path() + QStringLiteral("/target");
     QCOMPARE(ZipUtils::extractFolder(archive, target).size(), accepted ? 2 : 0);
     QCOMPARE(filesOf(target), accepted ? names({ "one.csv", "two.csv" }) : QStringList());
+}
+
+void TestZipUtils::entryCountLimit_data()
+{
+    QTest::addColumn<int>("maxEntries");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("as many as allowed") << 4 << true;
+    QTest::newRow("one more than allowed") << 3 << false;
+}
+
+// Each entry costs a file to create and a line to log, whatever its size: an archive of many tiny
+// entries is refused before anything is written. Folder entries count.
+void TestZipUtils::entryCountLimit()
+{
+    QFETCH(int, maxEntries);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    const QString archive = dir.path() + QStringLiteral("/a.zip");
+    QVERIFY(craftArchive(archive,
+        { { QStringLiteral("sub/"), {}, 040755 }, { QStringLiteral("sub/a"), "a" }, { QStringLiteral("b"), "b" },
+            { QStringLiteral("c"), "c" } }));
+    if (!accepted)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused archive .* more than 3 ")));
+    const ZipContents contents = ZipUtils::inspect(archive, maxEntries);
+    QCOMPARE(contents.status, accepted ? ZipContents::Ok : ZipContents::TooManyEntries);
+    QCOMPARE(ZipUtils::refusalText(contents),
+        accepted ? QString() : QStringLiteral("It holds more than 3 files and folders."));
+    const QString target = dir.path() + QStringLiteral("/target");
+    QCOMPARE(ZipUtils::extract(archive, contents, target).written.size(), accepted ? 4 : 0);
+    QCOMPARE(QFileInfo::exists(target), accepted);
+}
+
+void TestZipUtils::twoEntriesForOneFile_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("earlier"); // empty: the archive is accepted
+    QTest::addColumn<QString>("later");
+    QTest::addColumn<QString>("text");
+
+    const QString twice = QStringLiteral("It holds two entries named %1.");
+    const QString caseOnly = QStringLiteral(
+        "It holds both %1 and %2, names that differ only in letter case, which Windows takes for one file.");
+    QTest::newRow("one name twice") << names({ "Cfg/values.cfg", "Products/", "Cfg/values.cfg" })
+                                    << QStringLiteral("Cfg/values.cfg") << QStringLiteral("Cfg/values.cfg")
+                                    << twice.arg(QStringLiteral("Cfg/values.cfg"));
+    QTest::newRow("one name written two ways")
+        << names({ "Products/Roller/a.csv", "Products//Roller/./a.csv" }) << QStringLiteral("Products/Roller/a.csv")
+        << QStringLiteral("Products/Roller/a.csv") << twice.arg(QStringLiteral("Products/Roller/a.csv"));
+    QTest::newRow("backslashes") << names({ "Products/Roller/a.csv", "Products\\Roller\\a.csv" })
+                                 << QStringLiteral("Products/Roller/a.csv") << QStringLiteral("Products/Roller/a.csv")
+                                 << twice.arg(QStringLiteral("Products/Roller/a.csv"));
+    QTest::newRow("files differing in case")
+        << names({ "values.cfg", "Values.CFG" }) << QStringLiteral("values.cfg") << QStringLiteral("Values.CFG")
+        << caseOnly.arg(QStringLiteral("values.cfg"), QStringLiteral("Values.CFG"));
+    QTest::newRow("product folders differing in case")
+        << names({ "Products/Roller/Prices/A.csv", "Products/roller/Prices/B.csv" })
+        << QStringLiteral("Products/Roller/") << QStringLiteral("Products/roller/")
+        << caseOnly.arg(QStringLiteral("Products/Roller/"), QStringLiteral("Products/roller/"));
+    QTest::newRow("folder entry and a file's folder")
+        << names({ "Products/ROLLER/", "Products/Roller/a.csv" }) << QStringLiteral("Products/ROLLER/")
+        << QStringLiteral("Products/Roller/")
+        << caseOnly.arg(QStringLiteral("Products/ROLLER/"), QStringLiteral("Products/Roller/"));
+    QTest::newRow("a file and a folder of one name")
+        << names({ "Products/Roller", "Products/Roller/a.csv" }) << QStringLiteral("Products/Roller")
+        << QStringLiteral("Products/Roller/")
+        << QStringLiteral("It holds both a file and a folder named Products/Roller.");
+    QTest::newRow("trailing dot") << names({ "Products/a.csv", "Products/a.csv." }) << QStringLiteral("Products/a.csv")
+                                  << QStringLiteral("Products/a.csv.")
+                                  << QStringLiteral("It holds both Products/a.csv and Products/a.csv., names that "
+                                                    "Windows takes for one file.");
+
+    // Accepted: a folder named again, before or after its files, and names that only look alike.
+    QTest::newRow("folder entries repeated")
+        << names({ "Products/", "Products/Roller/a.csv", "Products/", "Products/Roller/" }) << QString() << QString()
+        << QString();
+    QTest::newRow("names alike") << names({ "Products/Roller/a.csv", "Products/Rollers/a.csv", "Products/Roller/a.cs",
+        "Products/Roller/b/a.csv", "Products/Strasse/", "Products/Straße/" })
+                                 << QString() << QString() << QString();
+}
+
+// An archive may name one file twice, or in two spellings that Windows takes for one: the later
+// would silently replace the earlier. Such an archive is refused, naming both, before anything
+// is written.
+void TestZipUtils::twoEntriesForOneFile()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, earlier);
+    QFETCH(QString, later);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString archive = dir.path() + QStringLiteral("/a.zip");
+    QVector<CraftedEntry> crafted;
+    for (const QString &name : entries) {
+        if (name.endsWith(QLatin1Char('/')))
+            crafted.append({ name, {}, 040755 });
+        else
+            crafted.append({ name, name.toUtf8() });
+    }
+    QVERIFY(craftArchive(archive, crafted));
+
+    const bool accepted = earlier.isEmpty();
+    if (!accepted)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused archive .* one file")));
+    const ZipContents contents = ZipUtils::inspect(archive);
+    QCOMPARE(contents.status, accepted ? ZipContents::Ok : ZipContents::SameFile);
+    QCOMPARE(contents.otherName, earlier);
+    QCOMPARE(contents.refusedName, later);
+    QCOMPARE(ZipUtils::refusalText(contents), text);
+    const QString target = dir.path() + QStringLiteral("/target");
+    QCOMPARE(
+        ZipUtils::extract(archive, contents, target).status, accepted ? ZipExtraction::Done : ZipExtraction::SameFile);
+    QCOMPARE(QFileInfo::exists(target), accepted);
 }
 
 void TestZipUtils::progressAndCancel()
