@@ -50,11 +50,13 @@ int hexValue(char c)
 
 // --- Keys and section names ---
 
+// A '/' is written as a backslash, except at the very end of a key: there the backslash would
+// escape the '=' after it, so it is written as %2F.
 void appendEscapedKey(const QString &key, QByteArray &out)
 {
-    for (const QChar qc : key) {
-        uint c = qc.unicode();
-        if (c == '/') {
+    for (int i = 0; i < key.size(); ++i) {
+        uint c = key.at(i).unicode();
+        if (c == '/' && i + 1 < key.size()) {
             out += '\\';
         } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
             || c == '.') {
@@ -668,9 +670,10 @@ bool write(QIODevice &device, const QSettings::SettingsMap &map)
     for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
         QByteArray name;
         appendEscapedKey(section.key(), name);
-        // A section named General is told apart from the keys outside any section.
+        // A section named General (in any case) is told apart from the keys outside any section;
+        // its name keeps its case.
         if (name.toLower() == "general")
-            name = "%General";
+            name.prepend('%');
         if (!writeSection('[' + name + ']', section.value()))
             return false;
     }

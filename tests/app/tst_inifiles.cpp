@@ -99,47 +99,57 @@ private slots:
     {
         QTest::addColumn<Values>("values");
         QTest::addColumn<QByteArray>("expected");
+        // Whether Qt 5's own INI format writes the same; where not, this format differs on purpose.
+        QTest::addColumn<bool>("asQt5");
         QTest::newRow("price settings") << Values { { "band_Band A/markUp"_s, 90.0 },
             { "band_Band A/discount"_s, 12.5 }, { "allBands/vat"_s, 20 }, { "excludeProduct"_s, false } }
                                         << QByteArray("[General]\nexcludeProduct=false\n\n[allBands]\nvat=20\n\n"
-                                                      "[band_Band%20A]\ndiscount=12.5\nmarkUp=90\n");
+                                                      "[band_Band%20A]\ndiscount=12.5\nmarkUp=90\n")
+                                        << true;
         QTest::newRow("texts outside ASCII")
             << Values { { "BusinessName"_s, "Caf\u00e9 Blinds \u00a35 \u20ac\u03a9"_s } }
-            << QByteArray("[General]\nBusinessName=Caf\\xe9 Blinds \\xa3\\x35 \\x20ac\\x3a9\n");
+            << QByteArray("[General]\nBusinessName=Caf\\xe9 Blinds \\xa3\\x35 \\x20ac\\x3a9\n") << true;
         QTest::newRow("keys outside ASCII and nested keys")
             << Values { { "band_B\u00e4nd \u03a9/change"_s, 1.5 }, { "a/b/c"_s, "x"_s }, { "a b/x"_s, "y"_s } }
-            << QByteArray("[a]\nb\\c=x\n\n[a%20b]\nx=y\n\n[band_B%E4nd%20%U03A9]\nchange=1.5\n");
-        QTest::newRow("sections named General") << Values { { "General/x"_s, "g"_s }, { "general/y"_s, "h"_s },
-            { "top"_s, "t"_s } } << QByteArray("[General]\ntop=t\n\n[%General]\nx=g\n\n[%General]\ny=h\n");
+            << QByteArray("[a]\nb\\c=x\n\n[a%20b]\nx=y\n\n[band_B%E4nd%20%U03A9]\nchange=1.5\n") << true;
+        // A section named General in any case keeps its case (Qt 5 writes "[%General]" for each, so
+        // that "general/y" reads back as "General/y").
+        QTest::newRow("sections named General")
+            << Values { { "General/x"_s, "g"_s }, { "general/y"_s, "h"_s }, { "top"_s, "t"_s } }
+            << QByteArray("[General]\ntop=t\n\n[%General]\nx=g\n\n[%general]\ny=h\n") << false;
         QTest::newRow("quotes, separators and blanks")
             << Values { { "comma"_s, "1,2"_s }, { "semicolon"_s, "a;b"_s }, { "equals"_s, "a=b"_s },
                    { "blanks"_s, " x "_s }, { "quote"_s, "say \"hi\""_s }, { "backslash"_s, "C:\\Data"_s } }
             << QByteArray("[General]\nbackslash=C:\\\\Data\nblanks=\" x \"\ncomma=\"1,2\"\nequals=\"a=b\"\n"
-                          "quote=say \\\"hi\\\"\nsemicolon=\"a;b\"\n");
+                          "quote=say \\\"hi\\\"\nsemicolon=\"a;b\"\n")
+            << true;
         QTest::newRow("control characters")
             << Values { { "lines"_s, "a\nb\r\tc"_s }, { "nul"_s, QString(QChar(0)) + "1f"_s } }
-            << QByteArray("[General]\nlines=a\\nb\\r\\tc\nnul=@String(\\0\\x31\\x66)\n");
+            << QByteArray("[General]\nlines=a\\nb\\r\\tc\nnul=@String(\\0\\x31\\x66)\n") << true;
         QTest::newRow("lists") << Values { { "empty"_s, QStringList() }, { "one"_s, QStringList { "a"_s } },
             { "many"_s, QStringList { "a"_s, "b c"_s, "d,e"_s, " f"_s } } }
-                               << QByteArray("[General]\nempty=@Invalid()\nmany=a, b c, \"d,e\", \" f\"\none=a\n");
+                               << QByteArray("[General]\nempty=@Invalid()\nmany=a, b c, \"d,e\", \" f\"\none=a\n")
+                               << true;
         QTest::newRow("values beginning with @ and other kinds")
             << Values { { "at"_s, "@home"_s }, { "bytes"_s, QByteArray("a\x01") }, { "flag"_s, true },
                    { "big"_s, qlonglong(1) << 40 } }
-            << QByteArray("[General]\nat=@@home\nbig=1099511627776\nbytes=@ByteArray(a\\x1)\nflag=true\n");
+            << QByteArray("[General]\nat=@@home\nbig=1099511627776\nbytes=@ByteArray(a\\x1)\nflag=true\n") << true;
         // Kinds without a text form of their own are stored by Qt's serialiser, as Qt 5 did.
         QTest::newRow("a date") << Values { { "day"_s, QDate(2024, 1, 2) } }
-                                << QByteArray("[General]\nday=@Variant(\\0\\0\\0\\xe\\0%\\x8a\\x98)\n");
+                                << QByteArray("[General]\nday=@Variant(\\0\\0\\0\\xe\\0%\\x8a\\x98)\n") << true;
         QTest::newRow("case of keys") << Values { { "k"_s, "1"_s }, { "K"_s, "2"_s }, { "Zed/b"_s, "3"_s },
-            { "aa/b"_s, "4"_s } } << QByteArray("[General]\nK=2\nk=1\n\n[Zed]\nb=3\n\n[aa]\nb=4\n");
+            { "aa/b"_s, "4"_s } } << QByteArray("[General]\nK=2\nk=1\n\n[Zed]\nb=3\n\n[aa]\nb=4\n")
+                                      << true;
     }
 
     void writing()
     {
         QFETCH(Values, values);
         QFETCH(QByteArray, expected);
+        QFETCH(bool, asQt5);
         const QString path = m_dir.filePath(QStringLiteral("written.ini"));
         const QByteArray written = writtenWith(IniFiles::format(), values, path);
-        if (builtWithQt5())
+        if (builtWithQt5() && asQt5)
             QCOMPARE(written, writtenWith(QSettings::IniFormat, values, path));
         QCOMPARE(written, expected);
     }
@@ -225,6 +235,11 @@ private slots:
         // as one and loses a value).
         QTest::newRow("an empty section beside General")
             << QByteArray("[]\nk=1\n[General]\nk=2\n") << QByteArray("[General]\nadded=x\nk=2\n\n[]\nk=1\n") << false;
+        // A key read with a slash at its end (an empty key in a section whose name holds a
+        // slash) is written so that the slash does not turn into an escape of the '=' (Qt 5
+        // writes "b\=1", a damaged line that loses the key).
+        QTest::newRow("a key ending in a slash")
+            << QByteArray("[a\\b]\n=1\n") << QByteArray("[General]\nadded=x\n\n[a]\nb%2F=1\n") << false;
         // A stored value that is not read stays text, written as a text holding NUL characters
         // is (Qt 5 does not get this far).
         QTest::newRow("a stored value read as its text")
