@@ -1,11 +1,17 @@
 #include "app/inifiles.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
+#include <QDebug>
 #include <QFile>
+#include <QMutex>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
+#include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
 #include <iterator>
@@ -44,11 +50,13 @@ int hexValue(char c)
 
 // --- Keys and section names ---
 
+// A '/' is written as a backslash, except at the very end of a key: there the backslash would
+// escape the '=' after it, so it is written as %2F.
 void appendEscapedKey(const QString &key, QByteArray &out)
 {
-    for (const QChar qc : key) {
-        uint c = qc.unicode();
-        if (c == '/') {
+    for (int i = 0; i < key.size(); ++i) {
+        uint c = key.at(i).unicode();
+        if (c == '/' && i + 1 < key.size()) {
             out += '\\';
         } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
             || c == '.') {
@@ -164,7 +172,51 @@ QList<int> geometryArguments(const QString &text, int open)
     return numbers;
 }
 
-QVariant stringToVariant(const QString &text)
+// The kinds of value read back from "@Variant(...)", by the number Qt's serialiser gives each in
+// the stream form these files use (Qt 4.0's): bool, int, uint, qlonglong, qulonglong, double,
+// QChar, QString, QByteArray, QDate, QTime, QDateTime, QRect, QRectF, QSize, QSizeF, QLine,
+// QLineF, QPoint and QPointF. Each is a few numbers or one block of bytes whose length Qt checks
+// against what is there as it reads. Every other kind is read as its text: lists and maps give a
+// count of items that Qt's deserialiser sets aside room for before it reads a single one (a
+// damaged count ends the program), and kinds such as images, fonts or types of other programs
+// have no place in these files.
+constexpr quint32 kStoredKinds[] = { 1, 2, 3, 4, 5, 6, 7, 10, 12, 14, 15, 16, 19, 20, 21, 22, 23, 24, 25, 26 };
+
+// The value of "@Variant(...)" text, when it holds one of the kinds above, whole and sound, and
+// nothing after it; false otherwise.
+bool readStoredValue(const QString &text, QVariant *value)
+{
+    // Between "@Variant(" and the closing parenthesis, each character stands for one byte.
+    const int from = 9;
+    const int to = text.size() - 1;
+    QByteArray bytes;
+    bytes.reserve(to - from);
+    for (int i = from; i < to; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c > 0xFF)
+            return false;
+        bytes += char(c);
+    }
+    // The kind's number comes first, in 4 bytes.
+    if (bytes.size() < 4)
+        return false;
+    const quint32 kind = qFromBigEndian<quint32>(bytes.constData());
+    if (std::find(std::begin(kStoredKinds), std::end(kStoredKinds), kind) == std::end(kStoredKinds))
+        return false;
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_4_0);
+    QVariant result;
+    stream >> result;
+    if (stream.status() != QDataStream::Ok || !stream.atEnd() || !result.isValid())
+        return false;
+    *value = result;
+    return true;
+}
+
+// The value of a text as these files write values: "@Kind(...)" forms, "@@" for a text that
+// begins with '@', plain text otherwise. unread is set when the text is a stored value that is
+// not read (kept as its text).
+QVariant stringToVariant(const QString &text, bool *unread)
 {
     if (!text.startsWith(QLatin1Char('@')))
         return text;
@@ -174,12 +226,11 @@ QVariant stringToVariant(const QString &text)
         } else if (text.startsWith(QLatin1String("@ByteArray("))) {
             return text.toLatin1().mid(11, text.size() - 12);
         } else if (text.startsWith(QLatin1String("@Variant("))) {
-            QByteArray bytes = text.toLatin1().mid(9);
-            QDataStream stream(&bytes, QIODevice::ReadOnly);
-            stream.setVersion(QDataStream::Qt_4_0);
-            QVariant result;
-            stream >> result;
-            return result;
+            QVariant stored;
+            if (readStoredValue(text, &stored))
+                return stored;
+            *unread = true;
+            return text;
         } else if (text.startsWith(QLatin1String("@Rect("))) {
             const QList<int> n = geometryArguments(text, 5);
             if (n.size() == 4)
@@ -201,7 +252,7 @@ QVariant stringToVariant(const QString &text)
     return text;
 }
 
-QVariant stringListToVariant(const QStringList &list)
+QVariant stringListToVariant(const QStringList &list, bool *unread)
 {
     QStringList texts = list;
     for (QString &text : texts) {
@@ -212,7 +263,7 @@ QVariant stringListToVariant(const QStringList &list)
         } else {
             QVariantList values;
             for (const QString &item : list)
-                values.append(stringToVariant(item));
+                values.append(stringToVariant(item, unread));
             return values;
         }
     }
@@ -290,7 +341,8 @@ void chopTrailingBlanks(QString &text, int limit)
 // Escapes: \a \b \f \n \r \t \v \" \? \' \\, \x followed by hex digits, \ followed by octal
 // digits, and a \ before a line end continues the value on the next line; any other escaped
 // character is dropped. Blanks around unquoted items are dropped, but not blanks written as escapes.
-QVariant unescapedValue(const QByteArray &data, int from, int to, bool utf8)
+// unread is set when the value holds a stored value that is not read (kept as its text).
+QVariant unescapedValue(const QByteArray &data, int from, int to, bool utf8, bool *unread)
 {
     QString current;
     QStringList list;
@@ -398,9 +450,9 @@ QVariant unescapedValue(const QByteArray &data, int from, int to, bool utf8)
     if (!currentQuoted && !endedInEscape)
         chopTrailingBlanks(current, chopLimit);
     if (!isList)
-        return stringToVariant(current);
+        return stringToVariant(current, unread);
     list.append(current);
-    return stringListToVariant(list);
+    return stringListToVariant(list, unread);
 }
 
 // --- Lines ---
@@ -459,7 +511,8 @@ bool nextLine(const QByteArray &data, int &pos, int &lineStart, int &lineLength,
 }
 
 // The keys and values of an INI file's bytes; false when a line is damaged (its keys are kept).
-bool parse(const QByteArray &data, QSettings::SettingsMap &map)
+// unreadKeys gets the keys whose stored values are kept as their text.
+bool parse(const QByteArray &data, QSettings::SettingsMap &map, QStringList *unreadKeys)
 {
     int pos = 0;
     bool utf8 = false;
@@ -504,9 +557,42 @@ bool parse(const QByteArray &data, QSettings::SettingsMap &map)
         while (keyEnd > lineStart && (data.at(keyEnd - 1) == ' ' || data.at(keyEnd - 1) == '\t'))
             --keyEnd;
         const QString key = prefix + unescapedKey(data, lineStart, keyEnd);
-        map.insert(key, unescapedValue(data, equalsAt + 1, lineStart + lineLength, utf8));
+        bool unread = false;
+        map.insert(key, unescapedValue(data, equalsAt + 1, lineStart + lineLength, utf8, &unread));
+        if (unread)
+            unreadKeys->append(key);
     }
     return ok;
+}
+
+// Tells the log, once for each file and key while the program runs (a file is read again after
+// each of its writes), of stored values kept as their text. The log is written on the main
+// thread; a file read on another thread has its line handed over to it.
+void logUnreadValues(const QString &source, const QStringList &keys)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    QStringList lines;
+    {
+        const QMutexLocker locker(&mutex);
+        for (const QString &key : keys) {
+            const QString id = source + QLatin1Char('\n') + key;
+            if (told.contains(id))
+                continue;
+            told.insert(id);
+            lines.append(QStringLiteral("%1: the value of \"%2\" is stored in a form not read here (a kind these "
+                                        "files do not hold, or damaged); it is read as its text")
+                             .arg(source.isEmpty() ? QStringLiteral("INI text") : source, key));
+        }
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    for (const QString &line : qAsConst(lines)) {
+        if (app && QThread::currentThread() != app->thread())
+            QMetaObject::invokeMethod(
+                app, [line]() { qWarning().noquote() << line; }, Qt::QueuedConnection);
+        else
+            qWarning().noquote() << line;
+    }
 }
 
 } // namespace
@@ -517,7 +603,12 @@ bool read(QIODevice &device, QSettings::SettingsMap &map)
 {
     // A damaged line does not lose the file's other keys (QSettings would drop them all when the
     // reading failed); wellFormed() tells about the damage.
-    parse(device.readAll(), map);
+    QStringList unreadKeys;
+    parse(device.readAll(), map, &unreadKeys);
+    if (!unreadKeys.isEmpty()) {
+        const auto *file = qobject_cast<const QFile *>(&device);
+        logUnreadValues(file ? file->fileName() : QString(), unreadKeys);
+    }
     return true;
 }
 
@@ -527,37 +618,34 @@ bool wellFormed(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QSettings::SettingsMap map;
-    return parse(file.readAll(), map);
+    QStringList unreadKeys;
+    return parse(file.readAll(), map, &unreadKeys);
 }
 
 bool write(QIODevice &device, const QSettings::SettingsMap &map)
 {
-    // Sections in name order (the keys outside any section first), keys in name order.
+    // The keys outside any section first, under "[General]"; then sections in name order, keys
+    // in name order. A key that begins with '/' was read from a section with an empty name
+    // ("[]"): it is written back there, apart from the keys of [General].
+    QMap<QString, QVariant> general;
     QMap<QString, QMap<QString, QVariant>> sections;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const QString &fullKey = it.key();
         const int slash = fullKey.indexOf(QLatin1Char('/'));
         if (slash == -1)
-            sections[QString()].insert(fullKey, it.value());
+            general.insert(fullKey, it.value());
         else
             sections[fullKey.left(slash)].insert(fullKey.mid(slash + 1), it.value());
     }
     bool firstSection = true;
-    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
+    auto writeSection = [&](const QByteArray &header, const QMap<QString, QVariant> &entries) {
         QByteArray block;
         if (!firstSection)
             block += kLineEnd;
         firstSection = false;
-        QByteArray header;
-        appendEscapedKey(section.key(), header);
-        if (header.isEmpty())
-            block += "[General]";
-        else if (header.toLower() == "general")
-            block += "[%General]";
-        else
-            block += '[' + header + ']';
+        block += header;
         block += kLineEnd;
-        for (auto entry = section.value().cbegin(); entry != section.value().cend(); ++entry) {
+        for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
             appendEscapedKey(entry.key(), block);
             block += '=';
             const QVariant &value = entry.value();
@@ -575,7 +663,18 @@ bool write(QIODevice &device, const QSettings::SettingsMap &map)
             }
             block += kLineEnd;
         }
-        if (device.write(block) != block.size())
+        return device.write(block) == block.size();
+    };
+    if (!general.isEmpty() && !writeSection("[General]", general))
+        return false;
+    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
+        QByteArray name;
+        appendEscapedKey(section.key(), name);
+        // A section named General (in any case) is told apart from the keys outside any section;
+        // its name keeps its case.
+        if (name.toLower() == "general")
+            name.prepend('%');
+        if (!writeSection('[' + name + ']', section.value()))
             return false;
     }
     return true;

@@ -13,6 +13,12 @@
 // "@ByteArray(...)", "@Variant(...)" and the like. Reading takes bytes outside ASCII as Latin-1,
 // unless the file begins with a UTF-8 byte-order mark (then its values are UTF-8).
 //
+// Reading never trusts a file: it may come from an import or a download. A "@Variant(...)" value
+// is read back only when it holds a plain value (a number, a text, bytes, a date or time, a point,
+// size, line or rectangle) whole and sound; any other (a list, a map, another program's kind, a
+// damaged one) is read as its text, and the log tells of it once. Every key read is written
+// back: a section with an empty name ("[]") stays apart from [General].
+//
 // Open every such file as QSettings(path, IniFiles::format()).
 namespace IniFiles {
 

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
-#include <type_traits>
 
 namespace {
 
@@ -61,21 +59,69 @@ int unicodeToWindows1252(char16_t unicode)
     return -1;
 }
 
-template <typename Unit> QString decodeUnits(const char *data, qsizetype size, bool bigEndian)
+// Qt's own decoders take a byte-order mark at the start as a sign, not as a character: they drop
+// it, and Qt's UTF-16 and UTF-32 decoders swap every unit of a text that begins with U+FFFE. The
+// decoders here read exactly the characters the bytes hold.
+
+// UTF-8 as Qt reads it (a sequence that is no character reads as U+FFFD, one for each of its
+// bytes), but with the marks at the start kept: Qt only ever drops one at the very start, so each
+// is taken off here first.
+QString decodeUtf8(const char *data, qsizetype size)
 {
-    const qsizetype count = size / qsizetype(sizeof(Unit));
-    std::basic_string<Unit> units;
-    units.reserve(std::size_t(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        const char *at = data + i * qsizetype(sizeof(Unit));
-        // Read as unsigned integers of the same size, which every Qt version can swap.
-        using Raw = std::conditional_t<sizeof(Unit) == 2, quint16, quint32>;
-        units.push_back(Unit(bigEndian ? qFromBigEndian<Raw>(at) : qFromLittleEndian<Raw>(at)));
+    QString marks;
+    while (size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        marks += QChar(0xFEFF);
+        data += 3;
+        size -= 3;
     }
-    if constexpr (sizeof(Unit) == 2)
-        return QString::fromUtf16(units.data(), int(units.size()));
-    else
-        return QString::fromUcs4(units.data(), int(units.size()));
+    const QString text = QString::fromUtf8(data, int(size));
+    return marks.isEmpty() ? text : marks + text;
+}
+
+// UTF-16 in whole units; a half of a surrogate pair without its other half reads as U+FFFD.
+QString decodeUtf16(const char *data, qsizetype count, bool bigEndian)
+{
+    QString text(int(count), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < count; ++i) {
+        const char *at = data + 2 * i;
+        out[i] = QChar(bigEndian ? qFromBigEndian<quint16>(at) : qFromLittleEndian<quint16>(at));
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        if (out[i].isHighSurrogate() && i + 1 < count && out[i + 1].isLowSurrogate())
+            ++i;
+        else if (out[i].isSurrogate())
+            out[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
+// UTF-32 in whole units; a number beyond U+10FFFF or in the surrogate range reads as U+FFFD.
+QString decodeUtf32(const char *data, qsizetype count, bool bigEndian)
+{
+    QString text;
+    text.reserve(int(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const char *at = data + 4 * i;
+        const quint32 code = bigEndian ? qFromBigEndian<quint32>(at) : qFromLittleEndian<quint32>(at);
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            text += QChar(QChar::ReplacementCharacter);
+        } else if (QChar::requiresSurrogates(code)) {
+            text += QChar(QChar::highSurrogate(code));
+            text += QChar(QChar::lowSurrogate(code));
+        } else {
+            text += QChar(char16_t(code));
+        }
+    }
+    return text;
+}
+
+// Whether the local 8-bit encoding is UTF-8 (as on Linux and macOS): it is then read as UTF-8
+// is, marks kept.
+bool localIsUtf8()
+{
+    static const bool utf8 = QString::fromLocal8Bit("\xE2\x82\xAC", 3) == QString(QChar(0x20AC));
+    return utf8;
 }
 
 // Code units (UTF-16 units or UTF-32 code points) as bytes in the order asked for.
@@ -194,10 +240,21 @@ bool isValidUtf8(const QByteArray &bytes)
     return isValidUtf8(bytes.constData(), bytes.size());
 }
 
-QString decode(const char *data, qsizetype size, const QByteArray &encoding)
+QString decode(const char *data, qsizetype size, const QByteArray &encoding, qsizetype *droppedBytes)
 {
-    switch (kindOf(encoding)) {
+    if (droppedBytes)
+        *droppedBytes = 0;
+    // UTF-16 and UTF-32 read whole units; the bytes of an incomplete last one are counted.
+    auto wholeUnits = [size, droppedBytes](qsizetype unitSize) {
+        if (droppedBytes)
+            *droppedBytes = size % unitSize;
+        return size / unitSize;
+    };
+    const Kind kind = kindOf(encoding);
+    switch (kind) {
     case Kind::Local:
+        if (localIsUtf8())
+            return decodeUtf8(data, size);
         return QString::fromLocal8Bit(data, int(size));
     case Kind::Windows1252: {
         QString text(int(size), Qt::Uninitialized);
@@ -207,23 +264,21 @@ QString decode(const char *data, qsizetype size, const QByteArray &encoding)
         return text;
     }
     case Kind::Utf16LE:
-        return decodeUnits<char16_t>(data, size, false);
     case Kind::Utf16BE:
-        return decodeUnits<char16_t>(data, size, true);
+        return decodeUtf16(data, wholeUnits(2), kind == Kind::Utf16BE);
     case Kind::Utf32LE:
-        return decodeUnits<char32_t>(data, size, false);
     case Kind::Utf32BE:
-        return decodeUnits<char32_t>(data, size, true);
+        return decodeUtf32(data, wholeUnits(4), kind == Kind::Utf32BE);
     case Kind::Utf8:
     case Kind::Unknown:
         break;
     }
-    return QString::fromUtf8(data, int(size));
+    return decodeUtf8(data, size);
 }
 
-QString decode(const QByteArray &bytes, const QByteArray &encoding)
+QString decode(const QByteArray &bytes, const QByteArray &encoding, qsizetype *droppedBytes)
 {
-    return decode(bytes.constData(), bytes.size(), encoding);
+    return decode(bytes.constData(), bytes.size(), encoding, droppedBytes);
 }
 
 bool canEncode(const QString &text, const QByteArray &encoding)

@@ -25,10 +25,13 @@ int byteOrderMarkSize(const QByteArray &bytes);
 bool isValidUtf8(const char *data, qsizetype size);
 bool isValidUtf8(const QByteArray &bytes);
 
-// The text bytes hold in an encoding; a sequence the encoding cannot hold reads as U+FFFD. A
-// byte-order mark is not removed (it reads as U+FEFF).
-QString decode(const char *data, qsizetype size, const QByteArray &encoding);
-QString decode(const QByteArray &bytes, const QByteArray &encoding);
+// The text bytes hold in an encoding, character for character: a byte-order mark is not removed
+// (it reads as U+FEFF), U+FFFE is a character like any other (the bytes are never swapped), and
+// a sequence the encoding cannot hold (a lone half of a surrogate pair, a number beyond U+10FFFF)
+// reads as U+FFFD. UTF-16 and UTF-32 are read in whole units: when the bytes end inside a unit,
+// those last bytes are left out and droppedBytes (when given; 0 otherwise) says how many.
+QString decode(const char *data, qsizetype size, const QByteArray &encoding, qsizetype *droppedBytes = nullptr);
+QString decode(const QByteArray &bytes, const QByteArray &encoding, qsizetype *droppedBytes = nullptr);
 
 // Whether every character of text can be written in an encoding and reads back the same.
 bool canEncode(const QString &text, const QByteArray &encoding);

@@ -321,9 +321,9 @@ QStringList CsvFile::parseDataLine(const QString &line, QChar separator)
 namespace {
 const QByteArray kUtf8("UTF-8");
 const QByteArray kWindows1252("windows-1252");
-} // namespace
 
-QString CsvFile::decode(const QByteArray &bytes, TextEncoding *encoding)
+// The text of a table's bytes; source names them in the log line that tells of bytes left out.
+QString decodeTable(const QByteArray &bytes, TextEncoding *encoding, const QString &source)
 {
     TextEncoding found;
     QString text;
@@ -332,7 +332,15 @@ QString CsvFile::decode(const QByteArray &bytes, TextEncoding *encoding)
         // Written back as UTF-8 without the mark: every character is kept and reads back the same.
         found.codec = kUtf8;
         const int markSize = TextEncodings::byteOrderMarkSize(bytes);
-        text = TextEncodings::decode(bytes.constData() + markSize, bytes.size() - markSize, markEncoding);
+        qsizetype dropped = 0;
+        text = TextEncodings::decode(bytes.constData() + markSize, bytes.size() - markSize, markEncoding, &dropped);
+        if (dropped != 0) {
+            qWarning().noquote() << QStringLiteral(
+                "%1: the last %2 byte(s) make no whole %3 character and are left out")
+                                        .arg(source)
+                                        .arg(dropped)
+                                        .arg(QString::fromLatin1(markEncoding));
+        }
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
     } else if (TextEncodings::isValidUtf8(bytes)) {
@@ -349,6 +357,12 @@ QString CsvFile::decode(const QByteArray &bytes, TextEncoding *encoding)
     if (encoding)
         *encoding = found;
     return text;
+}
+} // namespace
+
+QString CsvFile::decode(const QByteArray &bytes, TextEncoding *encoding)
+{
+    return decodeTable(bytes, encoding, QStringLiteral("Table text"));
 }
 
 QByteArray CsvFile::encode(const QString &text, const TextEncoding &encoding)
@@ -389,7 +403,7 @@ QString CsvFile::readText(const QString &path, bool *ok, QString *errorText, Tex
                         .arg(maxFileSize() / (1024 * 1024)));
     if (ok)
         *ok = true;
-    return decode(bytes, encoding);
+    return decodeTable(bytes, encoding, path);
 }
 
 bool CsvFile::writeText(

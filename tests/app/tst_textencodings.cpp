@@ -106,6 +106,71 @@ private slots:
         QCOMPARE(TextEncodings::decode(TextEncodings::encode(text, encoding), encoding), text);
     }
 
+    // Bytes read as exactly the characters they hold: a byte-order mark stays U+FEFF, U+FFFE is
+    // a character like any other (never a sign to swap the bytes), a unit that is no character
+    // reads as U+FFFD, and the bytes of an incomplete last unit are left out and counted.
+    void decodesExactly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("dropped");
+        const QString ab = "AB"_s;
+        const QChar mark(0xFEFF);
+        const QChar swappedMark(0xFFFE);
+        const QChar replacement(0xFFFD);
+        QTest::newRow("UTF-16LE beginning with U+FFFE") << QByteArray("\xFE\xFF"
+                                                                      "A\0B\0",
+            6) << QByteArray("UTF-16LE") << swappedMark + ab
+                                                        << 0;
+        QTest::newRow("UTF-16BE beginning with U+FFFE")
+            << QByteArray("\xFF\xFE\0A\0B", 6) << QByteArray("UTF-16BE") << swappedMark + ab << 0;
+        QTest::newRow("UTF-16LE mark") << QByteArray("\xFF\xFE"
+                                                     "A\0B\0",
+            6) << QByteArray("UTF-16LE")
+                                       << mark + ab << 0;
+        QTest::newRow("UTF-16 surrogate pair")
+            << QByteArray("\x3D\xD8\x00\xDE", 4) << QByteArray("UTF-16LE") << "\U0001F600"_s << 0;
+        QTest::newRow("UTF-16 lone surrogates") << QByteArray("\x00\xDC"
+                                                              "A\0\x3D\xD8",
+            6) << QByteArray("UTF-16LE") << QString(replacement) + "A"_s + replacement
+                                                << 0;
+        QTest::newRow("UTF-16LE odd byte at the end") << QByteArray("A\0B\0C", 5) << QByteArray("UTF-16LE") << ab << 1;
+        QTest::newRow("UTF-16BE odd byte alone") << QByteArray("A") << QByteArray("UTF-16BE") << QString() << 1;
+        QTest::newRow("UTF-8 marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                   "AB")
+                                     << QByteArray("UTF-8") << QString(mark) + mark + ab << 0;
+        QTest::newRow("local 8-bit mark") << QByteArray("\xEF\xBB\xBF"
+                                                        "AB")
+                                          << QByteArray() << mark + ab << 0;
+        QTest::newRow("UTF-32LE mark") << QByteArray("\xFF\xFE\0\0"
+                                                     "A\0\0\0",
+            8) << QByteArray("UTF-32LE")
+                                       << QString(mark) + "A"_s << 0;
+        QTest::newRow("UTF-32BE beginning with U+FFFE")
+            << QByteArray("\0\0\xFF\xFE\0\0\0A", 8) << QByteArray("UTF-32BE") << QString(swappedMark) + "A"_s << 0;
+        QTest::newRow("UTF-32 beyond Unicode and surrogates") << QByteArray("\0\0\x11\0\0\xD8\0\0"
+                                                                            "A\0\0\0",
+            12) << QByteArray("UTF-32LE") << QString(replacement) + replacement + "A"_s
+                                                              << 0;
+        QTest::newRow("UTF-32LE three bytes over")
+            << QByteArray("A\0\0\0B\0\0", 7) << QByteArray("UTF-32LE") << "A"_s << 3;
+    }
+
+    void decodesExactly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, text);
+        QFETCH(int, dropped);
+        qsizetype droppedBytes = -1;
+        QCOMPARE(TextEncodings::decode(bytes, encoding, &droppedBytes), text);
+        QCOMPARE(droppedBytes, qsizetype(dropped));
+        // What is read exactly writes back as the same bytes.
+        if (!text.contains(QChar(0xFFFD)))
+            QCOMPARE(TextEncodings::encode(text, encoding), bytes.left(bytes.size() - dropped));
+    }
+
     void localEncodingOfThisSystem()
     {
         // Linux and macOS use UTF-8 as their local 8-bit encoding.

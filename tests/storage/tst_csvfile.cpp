@@ -213,20 +213,30 @@ void TestCsvFile::openEmptyOrUnreadable()
 void TestCsvFile::byteOrderMark_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("dropped");
     const QString text = QStringLiteral("Name,Prix\r\nCaf\u00e9,\u00a312\r\n");
-    QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF" + text.toUtf8());
+    QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF" + text.toUtf8()) << 0;
     QByteArray utf16("\xFF\xFE");
     for (const QChar c : text)
         utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    QTest::newRow("UTF-16LE BOM") << utf16;
-    QTest::newRow("no BOM (local 8-bit)") << text.toLocal8Bit();
+    QTest::newRow("UTF-16LE BOM") << utf16 << 0;
+    // Half a character at the end (a file cut short) is left out, and the log says so.
+    QTest::newRow("UTF-16LE BOM, odd byte at the end") << utf16 + 'x' << 1;
+    QTest::newRow("no BOM (local 8-bit)") << text.toLocal8Bit() << 0;
 }
 
 void TestCsvFile::byteOrderMark()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(int, dropped);
     const QString file = path(QStringLiteral("bom.csv"));
     writeBytes(file, bytes);
+    if (dropped != 0) {
+        QTest::ignoreMessage(QtWarningMsg,
+            qPrintable(file
+                + QStringLiteral(": the last %1 byte(s) make no whole UTF-16LE character and are left out")
+                      .arg(dropped)));
+    }
     CsvFile table(file);
     QCOMPARE(table.headers(), (L({ "Name", "Prix" })));
     QCOMPARE(table.rows(), (Rows { { QStringLiteral("Caf\u00e9"), QStringLiteral("\u00a312") } }));
