@@ -4,6 +4,7 @@
 #include "app/inifiles.h"
 #include "archivefixture.h"
 #include "catalogueworkspace.h"
+#include "privatefiles.h"
 #include "testdata.h"
 #include "testmain.h"
 
@@ -74,6 +75,7 @@ private slots:
     void badSettingsArchiveChangesNothing_data();
     void badSettingsArchiveChangesNothing();
     void filesThatCannotBeReplacedAreNamed();
+    void downloadedCredentialsStayOwnerOnly();
 
     void cloudNewerAfterTolerance_data();
     void cloudNewerAfterTolerance();
@@ -264,6 +266,29 @@ void TestPublishing::filesThatCannotBeReplacedAreNamed()
     QCOMPARE(result.replaced, QStringList { "values.cfg"_s });
     QVERIFY(!result.error.isEmpty());
     QCOMPARE(m_ws->readFile(cfg + "values.cfg"_s), QByteArray("new values"));
+}
+
+// edi.cfg holds the order-transfer password: taken from a downloaded archive it is owner-only,
+// whether it replaces this computer's own file or arrives new.
+void TestPublishing::downloadedCredentialsStayOwnerOnly()
+{
+    ULVO_SKIP_WITHOUT_POSIX_PERMISSIONS();
+    const TestSupport::SharedUmask umask;
+    const QString cfg = m_ws->cfgFolder();
+    const QString edi = cfg + "edi.cfg"_s;
+    const QString archive = m_ws->path() + "/UlvoCfg.zip"_s;
+    QVERIFY(ArchiveFixture::craftArchive(archive, { { "edi.cfg"_s, "ediUserPass=new" }, { "values.cfg"_s, "new" } }));
+    for (const bool existed : { true, false }) {
+        QFile::remove(edi);
+        if (existed) {
+            m_ws->writeFile(edi, "ediUserPass=old");
+            QVERIFY(QFile::setPermissions(edi, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        const Publishing::SettingsReplacement result = Publishing::replaceSettings(archive, cfg);
+        QCOMPARE(result.status, Publishing::SettingsReplacement::Replaced);
+        QCOMPARE(m_ws->readFile(edi), QByteArray("ediUserPass=new"));
+        QVERIFY2(!TestSupport::othersCanReach(edi), existed ? "replaced" : "new");
+    }
 }
 
 void TestPublishing::cloudNewerAfterTolerance_data()
