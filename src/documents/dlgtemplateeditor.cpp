@@ -222,7 +222,14 @@ bool DlgTemplateEditor::webViewWanted()
 
 void DlgTemplateEditor::createWebView()
 {
+    // A profile of the preview's own that keeps nothing: no cookies or storage for what a value
+    // or template points at, and no cache, so a changed logo behind the same address shows at
+    // once (clearing a cache before each showing raced the logo's own request, which then failed
+    // now and then). Made after the web view's place, so it goes after the page does.
+    m_webProfile = new QWebEngineProfile(this);
+    m_webProfile->setHttpCacheType(QWebEngineProfile::NoCache);
     m_webView = named(new QWebEngineView(m_webWidget), "webView");
+    m_webView->setPage(new QWebEnginePage(m_webProfile, m_webView));
     m_webView->setContextMenuPolicy(Qt::NoContextMenu);
     // The preview needs no scripts; a raw "@" value or a downloaded template may hold some.
     m_webView->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -281,8 +288,6 @@ void DlgTemplateEditor::showDocument(const Documents::LoadedDocument &loaded)
     if (!m_preview || !m_webView)
         return;
     m_requestGuard->setAllowed(Documents::previewAddresses(loaded.values));
-    // A changed logo behind the same address is fetched again.
-    m_webView->page()->profile()->clearHttpCache();
     m_webView->setHtml(previewHtml());
 }
 

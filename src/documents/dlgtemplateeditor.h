@@ -12,6 +12,7 @@ class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
+class QWebEngineProfile;
 class QWebEngineView;
 class PreviewRequestGuard;
 
@@ -77,6 +78,7 @@ private:
     QPushButton *m_viewBrowserBtn = nullptr;
     QPushButton *m_closeButton = nullptr;
     QWidget *m_webWidget = nullptr;
+    QWebEngineProfile *m_webProfile = nullptr;
     QWebEngineView *m_webView = nullptr;
     PreviewRequestGuard *m_requestGuard = nullptr;
     QSplitter *m_split1 = nullptr;

@@ -174,13 +174,28 @@ void TestTemplatePreview::previewIsInert()
     QWebEnginePage *page = editor.webView()->page();
     QVERIFY(waitForText(page, "RAW footer"_s));
     QCOMPARE(evaluate(page, "document.getElementById('raw').tagName"_s).toString(), "I"_s);
-    // The logo is fetched; by then the page has asked for everything else it was let load.
-    QTRY_VERIFY_WITH_TIMEOUT(server.requestedPaths().contains("/logo.png"_s), 30000);
-    QTest::qWait(500);
+    // The page is complete once everything it was let load has come: the server has seen every
+    // request by then.
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.readyState"_s).toString(), "complete"_s, 60000);
     QStringList requested = server.requestedPaths();
     requested.removeDuplicates();
     QCOMPARE(requested, QStringList { "/logo.png"_s });
     QCOMPARE(evaluate(page, "String(document.body.getAttribute('data-ran'))"_s).toString(), "null"_s);
+
+    // Shown again after an edit, the preview fetches the logo again: a new logo behind the same
+    // address shows at once.
+    m_script->handleDialog([](QObject *dialog) {
+        qobject_cast<GetInputMultiLineStringDialog *>(dialog)->textEdit()->setPlainText("Smith & Sons Blinds"_s);
+        return int(QDialog::Accepted);
+    });
+    auto *quote = child<QTableWidget>(&editor, "quoteTable");
+    int row = 0;
+    while (quote->item(row, 0)->text() != "BusinessName"_s)
+        ++row;
+    editor.editValue(row, 1);
+    QVERIFY(waitForText(page, "Smith & Sons Blinds"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.readyState"_s).toString(), "complete"_s, 60000);
+    QCOMPARE(server.requestedPaths(), QStringList({ "/logo.png"_s, "/logo.png"_s }));
 }
 
 void TestTemplatePreview::appDocumentsRenderAndPrint_data()
