@@ -84,7 +84,7 @@ private slots:
         const Run installed = run(home, SecurityText, { QStringLiteral("--install") }, Credentials);
         QCOMPARE(installed.exitCode, 0);
         QCOMPARE(installed.out, QByteArray());
-        const QString stored = QSettings(home.settingsFile(), QSettings::IniFormat)
+        const QString stored = QSettings(home.settingsFile(), QSettings::NativeFormat)
                                    .value(QStringLiteral("cloudSecurityData"))
                                    .toString();
         QVERIFY(!stored.isEmpty());
@@ -94,8 +94,9 @@ private slots:
             = run(home, SecurityText, { QStringLiteral("--install"), QStringLiteral("--print") }, Credentials);
         QCOMPARE(printed.exitCode, 0);
         const QString text = QString::fromLatin1(printed.out.trimmed());
-        QCOMPARE(
-            QSettings(home.settingsFile(), QSettings::IniFormat).value(QStringLiteral("cloudSecurityData")).toString(),
+        QCOMPARE(QSettings(home.settingsFile(), QSettings::NativeFormat)
+                     .value(QStringLiteral("cloudSecurityData"))
+                     .toString(),
             text);
         const Run checked = run(home, SecurityText, { QStringLiteral("--check") }, text.toLatin1() + '\n');
         QVERIFY(checked.out.contains("access key id: AKIDEXAMPLE"));
