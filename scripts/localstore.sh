@@ -44,15 +44,15 @@ start_local_store() {
             ;;
     esac
 
-    folder="$("$LOCAL_STORE_TOOL" folder)"
+    folder="$("$LOCAL_STORE_TOOL" folder)" || return 1
     if [ "$fresh" = 0 ] && port_answers "$port"; then
         echo "Local cloud store already running on 127.0.0.1:$port."
         return 0
     fi
     install_node
     install_s3rver
+    # The tool made the folder readable by this user only; what the server keeps inside is too.
     mkdir -p "$folder/data"
-    chmod 700 "$folder"
 
     if [ "$fresh" = 1 ]; then
         bucket="ulvo-local"

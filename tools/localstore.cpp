@@ -3,7 +3,8 @@
 // newer cloud data can be tried without an account at a cloud provider. scripts/run.sh runs the
 // server; this tool does the program's side of it:
 //
-//   ulvo-local-store folder       prints the folder that keeps the store's data
+//   ulvo-local-store folder       prints the folder that keeps the store's data, made (or
+//                                 repaired) readable by this user only
 //   ulvo-local-store status       prints "none" (no cloud settings), "local <port>" (settings of
 //                                 the local store) or "other" (settings of another store)
 //   ulvo-local-store credentials  prints the local store's bucket, access key id and secret key,
@@ -19,6 +20,8 @@
 // Cloud settings another installation or an administrator made are never changed.
 
 #include "app/appinfo.h"
+#include "app/utils.h"
+#include "app/workspace.h"
 #include "cloud/cloudstore.h"
 #include "cloud/qamazonconnection.h"
 #include "exchange/ziputils.h"
@@ -28,7 +31,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -90,6 +92,10 @@ int configure(QSettings &settings, const QString &portText, QTextStream &in, QTe
         = Utils::Cloud::cloudCipher(Utils::Cloud::cloudCipherKey()).encrypt(fields.join(QLatin1Char(',')).toUtf8());
     if (cipherText.isEmpty()) {
         err << "Enciphering failed.\n";
+        return 1;
+    }
+    if (!Utils::Workspace::protectSettingsFile(settings)) {
+        err << "The settings cannot be made readable by their owner only: " << settings.fileName() << "\n";
         return 1;
     }
     settings.setValue(QStringLiteral("cloudSecurityData"), QString::fromLatin1(cipherText.toBase64()));
@@ -162,8 +168,13 @@ int main(int argc, char *argv[])
     QSettings settings;
 
     if (command == QLatin1String("folder") && args.size() == 1) {
-        // Hidden, so that neither the account scan nor a copy of the workspace takes it along.
-        out << QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) << "/.localstore\n";
+        // Every object of the bucket lies in it: for this user only.
+        const QString folder = Utils::Workspace::localStoreFolder();
+        if (!Utils::Fs::makeOwnerOnlyFolder(folder)) {
+            err << "The folder cannot be made readable by this user only: " << folder << "\n";
+            return 1;
+        }
+        out << folder << "\n";
         return 0;
     }
     if (command == QLatin1String("status") && args.size() == 1) {

@@ -6,14 +6,19 @@
 // The three values are read from standard input, one a line, so that the secret key never
 // appears on a command line or in a shell history:
 //
-//   ulvo-security-text [--cipher-key <key>] [--install]     make (and optionally install) a text
+//   ulvo-security-text [--cipher-key <key>]                  make a text and print it
+//   ulvo-security-text [--cipher-key <key>] --install [--print]
+//                                                             make a text and store it
 //   ulvo-security-text --check [--cipher-key <key>]          read a text, show bucket and key id
 //
 // --cipher-key  the string cipher's key (decimal, or hexadecimal with "0x"); by default the key
 //               the program itself uses (its "cloudCipherKey" setting, or the built-in key).
-// --install     also store the text as "cloudSecurityData" in this user's application settings.
+// --install     store the text as "cloudSecurityData" in this user's application settings, which
+//               are made readable by their owner only first. The text is not printed (it would
+//               stay in a terminal's scroll-back) unless --print asks for it.
 
 #include "app/appinfo.h"
+#include "app/workspace.h"
 #include "cloud/cloudstore.h"
 
 #include <QCoreApplication>
@@ -23,8 +28,8 @@
 namespace {
 int usage(QTextStream &err)
 {
-    err << "Usage: ulvo-security-text [--cipher-key <key>] [--install] < three lines: bucket, access key id, secret "
-           "key\n"
+    err << "Usage: ulvo-security-text [--cipher-key <key>] [--install [--print]] < three lines: bucket, access key "
+           "id, secret key\n"
            "       ulvo-security-text --check [--cipher-key <key>] < one line: the security text\n";
     return 2;
 }
@@ -40,6 +45,7 @@ int main(int argc, char *argv[])
 
     bool check = false;
     bool install = false;
+    bool print = false;
     quint64 key = Utils::Cloud::cloudCipherKey();
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -47,6 +53,8 @@ int main(int argc, char *argv[])
             check = true;
         } else if (args.at(i) == QLatin1String("--install")) {
             install = true;
+        } else if (args.at(i) == QLatin1String("--print")) {
+            print = true;
         } else if (args.at(i) == QLatin1String("--cipher-key") && i + 1 < args.size()) {
             bool ok = false;
             key = args.at(++i).toULongLong(&ok, 0);
@@ -58,7 +66,7 @@ int main(int argc, char *argv[])
             return usage(err);
         }
     }
-    if (check && install)
+    if (check && (install || print))
         return usage(err);
     DataCipher cipher = Utils::Cloud::cloudCipher(key);
 
@@ -98,9 +106,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString text = QString::fromLatin1(cipherText.toBase64());
-    out << text << '\n';
+    if (!install || print)
+        out << text << '\n';
     if (install) {
         QSettings settings;
+        if (!Utils::Workspace::protectSettingsFile(settings)) {
+            err << "The application settings cannot be made readable by their owner only (" << settings.fileName()
+                << "); the text is not stored.\n";
+            return 1;
+        }
         settings.setValue(QStringLiteral("cloudSecurityData"), text);
         settings.sync();
         if (settings.status() != QSettings::NoError) {

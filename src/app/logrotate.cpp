@@ -1,6 +1,7 @@
 #include "app/logrotate.h"
 
 #include "app/qtcompat.h"
+#include "app/utils.h"
 #include "app/workspace.h"
 
 #include <QDateTime>
@@ -39,6 +40,8 @@ LogRotate::LogRotate(quint64 maximumSize, const QString &folder, const QString &
 {
     QtCompat::setUtf8(m_stream);
     m_file.setFileName(fileNameFor(storedNumber()));
+    // The log names paths, accounts and failures: it is for its owner's eyes only.
+    Utils::Fs::ensureOwnerOnlyFile(m_file.fileName());
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         qDebug() << "LogRotate::stream" << m_file.errorString();
     m_stream.setDevice(&m_file);
@@ -74,6 +77,7 @@ QTextStream &LogRotate::stream(qint64 extra)
     const int next = ((n + 1 + m_fileCount) % m_fileCount) + 1;
     Utils::Workspace::appSettings().setValue(m_prefix, next);
     m_file.setFileName(fileNameFor(next));
+    Utils::Fs::ensureOwnerOnlyFile(m_file.fileName());
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         qDebug() << "LogRotate::stream" << m_file.errorString();
     m_stream.setDevice(&m_file);

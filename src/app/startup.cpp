@@ -39,9 +39,13 @@ int runApplication(int argc, char *argv[])
         return -3;
     }
 
+    // Secrets left open to other users of the computer are closed before anything is written.
+    const QStringList repaired = Utils::Workspace::repairPrivateFiles();
     LogRotate log(
         102400, QDir(Utils::Workspace::rootFolder()).filePath(QStringLiteral("logs")), QStringLiteral("diag"), 2);
     LogRotate::installMessageHandler(&log);
+    for (const QString &path : repaired)
+        qInfo().noquote() << "Made readable by its owner only:" << path;
 
     auto window = std::make_unique<MainWindow>();
 

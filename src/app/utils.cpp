@@ -9,11 +9,15 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
 #else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -60,7 +64,11 @@ QString writeFailedText(const QString &path, const QString &reason, int errorCod
     return UtilsText::tr("Failed to write file: %1.\nReason: %2.\nError code: %3.").arg(path, reason).arg(errorCode);
 }
 
-bool saveToFile(const QString &path, QIODevice &source, QString *errorText, int *errorCode)
+namespace {
+// saveToFile; with permissions, the new file has them before its first byte is written (QSaveFile
+// otherwise gives a new file the usual permissions and a replacing one those of the old file).
+bool save(const QString &path, QIODevice &source, const QFileDevice::Permissions *permissions, QString *errorText,
+    int *errorCode)
 {
     QSaveFile file(path);
     // The reason is taken before cancelWriting(), which replaces it with its own.
@@ -73,6 +81,15 @@ bool saveToFile(const QString &path, QIODevice &source, QString *errorText, int 
     };
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString(), int(file.error()));
+#ifdef Q_OS_UNIX
+    if (permissions && !file.setPermissions(*permissions)) {
+        fail(file.errorString(), int(file.error()));
+        file.cancelWriting();
+        return false;
+    }
+#else
+    Q_UNUSED(permissions)
+#endif
     char buffer[65536];
     for (;;) {
         const qint64 n = source.read(buffer, sizeof buffer);
@@ -94,6 +111,12 @@ bool saveToFile(const QString &path, QIODevice &source, QString *errorText, int 
     if (!file.commit())
         return fail(file.errorString(), int(file.error()));
     return true;
+}
+} // namespace
+
+bool saveToFile(const QString &path, QIODevice &source, QString *errorText, int *errorCode)
+{
+    return save(path, source, nullptr, errorText, errorCode);
 }
 
 bool saveToFile(const QString &path, const QByteArray &data, QString *errorText, int *errorCode)
@@ -207,9 +230,10 @@ bool copyFileAtomic(const QString &source, const QString &destination, QString *
             *errorText = in.errorString();
         return false;
     }
-    if (!saveToFile(destination, in, errorText))
+    const QFileDevice::Permissions permissions = in.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner;
+    if (!save(destination, in, &permissions, errorText, nullptr))
         return false;
-    QFile(destination).setPermissions(in.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    QFile(destination).setPermissions(permissions);
     return true;
 }
 
@@ -340,6 +364,85 @@ QStringList listBaseNames(const QString &folder, const QStringList &nameFilters)
 QStringList listEntries(const QString &folder, QDir::Filters filter)
 {
     return QDir(folder).entryList(filter, QDir::Name | QDir::IgnoreCase);
+}
+
+// --- Owner-only files ---
+
+#ifdef Q_OS_UNIX
+namespace {
+constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
+
+// chmod() to the owner's bits of the mode found; false when the path is missing or refused.
+bool tighten(const QByteArray &path, bool *changed = nullptr)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.constData(), &status) != 0)
+        return false;
+    if (changed)
+        *changed = (status.st_mode & kOthersBits) != 0;
+    if ((status.st_mode & kOthersBits) == 0)
+        return true;
+    return ::chmod(path.constData(), status.st_mode & S_IRWXU) == 0;
+}
+} // namespace
+#endif
+
+bool makeOwnerOnly(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return tighten(QFile::encodeName(path));
+#else
+    Q_UNUSED(path)
+    return true;
+#endif
+}
+
+bool makeOwnerOnlyFolder(const QString &path)
+{
+    return QDir().mkpath(path) && makeOwnerOnly(path);
+}
+
+bool ensureOwnerOnlyFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    // Created exclusively and owner-only in one step: never a moment open to others, and never
+    // through a link someone left under the name.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno == EEXIST && tighten(name);
+#else
+    Q_UNUSED(path)
+    return true;
+#endif
+}
+
+QStringList repairOwnerOnly(const QStringList &paths)
+{
+    QStringList repaired;
+#ifdef Q_OS_UNIX
+    for (const QString &path : paths) {
+        bool changed = false;
+        if (tighten(QFile::encodeName(path), &changed) && changed)
+            repaired.append(path);
+    }
+#else
+    Q_UNUSED(paths)
+#endif
+    return repaired;
+}
+
+QString runTemporaryFolder()
+{
+    // QTemporaryDir makes the folder owner-only (0700) under a name no one can guess or hold
+    // beforehand; it goes with its content when the program ends.
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/ulvo-run-XXXXXX"));
+    return folder.isValid() ? folder.path() : QString();
 }
 
 } // namespace Utils::Fs

@@ -41,7 +41,8 @@ bool saveToFile(const QString &path, const QByteArray &data, QString *errorText 
 // The same with the content read from an open device to its end, block by block (a copy).
 bool saveToFile(const QString &path, QIODevice &source, QString *errorText = nullptr, int *errorCode = nullptr);
 // Copies a file with saveToFile (the destination is replaced only by a complete copy) and gives
-// the copy the source's permissions, readable and writable by the owner.
+// the copy the source's permissions, readable and writable by the owner. The permissions are
+// the copy's from its first byte, so a private file is never copied where others could read it.
 bool copyFileAtomic(const QString &source, const QString &destination, QString *errorText = nullptr);
 
 // The file system's own form of a path, for std::filesystem.
@@ -97,5 +98,33 @@ QStringList listEntries(const QString &folder, QDir::Filters filter);
 
 // Appends "/" when missing (folder paths of the program end in "/").
 QString withTrailingSlash(const QString &path);
+
+// --- Owner-only files ---
+//
+// What holds secrets (the application settings with the cloud credentials, an account's
+// order-transfer settings, the logs, the local cloud store) is readable by its owner only on
+// POSIX systems: files 0600, folders 0700, whatever the file creation mask. On Windows the
+// user's profile and the registry keep these private already: there the helpers change nothing
+// and succeed.
+
+// Takes every permission of the group and of others from an existing file or folder; the
+// owner's stay as they are.
+bool makeOwnerOnly(const QString &path);
+// Creates a folder with its missing parents and makes it owner-only (an existing one too). The
+// parents keep the permissions they are made with.
+bool makeOwnerOnlyFolder(const QString &path);
+// Makes sure a file exists and is owner-only: a missing one is created empty and owner-only
+// from the start (its folder must exist), an existing one is tightened. Writers that keep the
+// permissions of the file they replace (saveToFile, and with it QSettings) then never put the
+// content where others can read it.
+bool ensureOwnerOnlyFile(const QString &path);
+// The repair at start-up: makes owner-only each existing file or folder of the list that others
+// can reach, and returns those.
+QStringList repairOwnerOnly(const QStringList &paths);
+
+// A folder of this run's own inside the temporary folder, owner-only, made at the first call
+// and removed when the program ends: files written there cannot be read, replaced or redirected
+// through a link by other users of a shared temporary folder. Empty when it cannot be made.
+QString runTemporaryFolder();
 
 } // namespace Utils::Fs

@@ -74,6 +74,7 @@ bool openWorkspace(QString *errorText)
     s.accountSettings.reset();
     s.appSettings = std::make_unique<QSettings>();
     QSettings &settings = *s.appSettings;
+    protectSettingsFile(settings);
 
     QString legacy = settings.value(QStringLiteral("DataFolder")).toString();
     QString accountName = settings.value(QStringLiteral("accountName")).toString();
@@ -104,7 +105,9 @@ bool openWorkspace(QString *errorText)
         }
     }
 
-    const QStringList createdFolders = makePath(QDir(root).filePath(QStringLiteral("logs")));
+    const QString logs = QDir(root).filePath(QStringLiteral("logs"));
+    const QStringList createdFolders = makePath(logs);
+    Utils::Fs::makeOwnerOnly(logs);
 
     if (!QFileInfo::exists(legacy)) {
         QDir rootDir(root);
@@ -181,8 +184,10 @@ QString rootFolderFromSettings(const QSettings &settings)
 QSettings &appSettings()
 {
     WorkspaceState &s = state();
-    if (!s.appSettings)
+    if (!s.appSettings) {
         s.appSettings = std::make_unique<QSettings>();
+        protectSettingsFile(*s.appSettings);
+    }
     return *s.appSettings;
 }
 
@@ -255,6 +260,47 @@ void closeWorkspace()
     if (s.appSettings)
         s.appSettings->sync();
     s = WorkspaceState();
+}
+
+QString localStoreFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/.localstore");
+}
+
+QStringList credentialFiles(const QString &cfgFolder)
+{
+    return { QDir(cfgFolder).filePath(QStringLiteral("edi.cfg")) };
+}
+
+bool protectSettingsFile(const QSettings &settings)
+{
+#if defined(Q_OS_UNIX)
+    const QString path = settings.fileName();
+#if defined(Q_OS_DARWIN)
+    // The system's preferences service writes the native store itself; a file it made is
+    // tightened, never made in its place.
+    if (settings.format() == QSettings::NativeFormat)
+        return !QFileInfo::exists(path) || Utils::Fs::makeOwnerOnly(path);
+#endif
+    return !path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath()) && Utils::Fs::ensureOwnerOnlyFile(path);
+#else
+    Q_UNUSED(settings)
+    return true;
+#endif
+}
+
+QStringList repairPrivateFiles()
+{
+    QStringList paths { appSettings().fileName(), logFolder() };
+    const QFileInfoList logs = QDir(logFolder()).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &log : logs)
+        paths.append(log.filePath());
+    const QFileInfoList accounts
+        = QDir(rootFolder()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &account : accounts)
+        paths += credentialFiles(QDir(account.filePath()).filePath(QStringLiteral("Cfg")));
+    paths.append(localStoreFolder());
+    return Utils::Fs::repairOwnerOnly(paths);
 }
 
 bool mergeSettings(const QString &destinationIni, const QString &sourceIni, bool overwrite, QString *errorText)

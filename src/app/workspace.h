@@ -43,6 +43,30 @@ QString rootFolderFromSettings(const QSettings &settings);
 // Drops the process-wide settings objects (tests and shutdown).
 void closeWorkspace();
 
+// --- Private files ---
+
+// The folder of the local cloud store's data: ".localstore" in the per-user application data
+// location (hidden, so that neither the account scan nor a copy of the workspace takes it).
+QString localStoreFolder();
+
+// The files of an account's Cfg folder that hold credentials: "edi.cfg" (the order-transfer
+// password, through the string cipher whose key every copy of the program knows).
+QStringList credentialFiles(const QString &cfgFolder);
+
+// Makes sure the file of a settings store is readable by its owner only before anything secret is
+// written to it: a missing file (and its folder) is created so, an existing one tightened, and
+// the settings library keeps those permissions when it rewrites the file. Only the file is
+// restricted: its folder may be shared with the publisher's other programs. False when the file
+// could not be made private (then nothing secret should be written). The registry of Windows is
+// left alone.
+bool protectSettingsFile(const QSettings &settings);
+
+// The repair at start-up: what holds secrets and was left open to others (by an older version, a
+// copy or a download) is made owner-only: the application settings, the logs folder and its
+// files, the credential files of every account under the root folder and the local cloud
+// store's folder. Returns the paths repaired.
+QStringList repairPrivateFiles();
+
 // --- Settings stores ---
 
 // Merges the keys of one INI file into another. A source key written "-name" removes "name"

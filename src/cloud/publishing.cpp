@@ -277,8 +277,13 @@ SettingsReplacement replaceSettings(const QString &archive, const QString &cfgFo
         files.append(relative);
     }
     files.sort();
+    const QStringList credentials = Utils::Workspace::credentialFiles(target);
     for (const QString &relative : qAsConst(files)) {
         const QString destination = target + relative;
+        // A file holding credentials arrives owner-only: the copy takes its permissions from its
+        // source from the first byte on.
+        if (credentials.contains(destination))
+            Utils::Fs::makeOwnerOnly(staging + QLatin1Char('/') + relative);
         QString reason;
         if (!QDir().mkpath(QFileInfo(destination).absolutePath())
             || !Utils::Fs::copyFileAtomic(staging + QLatin1Char('/') + relative, destination, &reason)) {

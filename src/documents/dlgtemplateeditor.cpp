@@ -28,7 +28,31 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+
+// Lets the preview load the page it is given and the addresses allowed (the logo's), and
+// nothing else: no tracking image, style sheet or page of a value or template.
+class PreviewRequestGuard : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit PreviewRequestGuard(QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent)
+    { }
+
+    void setAllowed(const QList<QUrl> &addresses) { m_allowed = addresses; }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (!Documents::previewMayLoad(info.requestUrl(), m_allowed))
+            info.block(true);
+    }
+
+private:
+    QList<QUrl> m_allowed;
+};
 
 using Documents::Document;
 using FormHelpers::named;
@@ -198,8 +222,19 @@ bool DlgTemplateEditor::webViewWanted()
 
 void DlgTemplateEditor::createWebView()
 {
+    // A profile of the preview's own that keeps nothing: no cookies or storage for what a value
+    // or template points at, and no cache, so a changed logo behind the same address shows at
+    // once (clearing a cache before each showing raced the logo's own request, which then failed
+    // now and then). Made after the web view's place, so it goes after the page does.
+    m_webProfile = new QWebEngineProfile(this);
+    m_webProfile->setHttpCacheType(QWebEngineProfile::NoCache);
     m_webView = named(new QWebEngineView(m_webWidget), "webView");
+    m_webView->setPage(new QWebEnginePage(m_webProfile, m_webView));
     m_webView->setContextMenuPolicy(Qt::NoContextMenu);
+    // The preview needs no scripts; a raw "@" value or a downloaded template may hold some.
+    m_webView->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    m_requestGuard = new PreviewRequestGuard(m_webView);
+    m_webView->page()->setUrlRequestInterceptor(m_requestGuard);
     m_webWidget->layout()->addWidget(m_webView);
 }
 
@@ -244,16 +279,15 @@ void DlgTemplateEditor::readSettings(int document)
     }
     fields->resizeColumnToContents(0);
     fields->resizeRowsToContents();
-    showDocument(loaded.merged);
+    showDocument(loaded);
 }
 
-void DlgTemplateEditor::showDocument(const Documents::MergedDocument &merged)
+void DlgTemplateEditor::showDocument(const Documents::LoadedDocument &loaded)
 {
-    m_merged = merged;
+    m_merged = loaded.merged;
     if (!m_preview || !m_webView)
         return;
-    // A changed logo behind the same address is fetched again.
-    m_webView->page()->profile()->clearHttpCache();
+    m_requestGuard->setAllowed(Documents::previewAddresses(loaded.values));
     m_webView->setHtml(previewHtml());
 }
 
@@ -325,14 +359,23 @@ void DlgTemplateEditor::itemChanged(QTableWidgetItem *item)
     if (!Documents::writeFieldValue(valuesFile(), name, value, &error))
         Interaction::warning(this, tr("Error"), error);
     fields->resizeRowToContents(item->row());
-    showDocument(loadCurrent().merged);
+    showDocument(loadCurrent());
 }
 
 void DlgTemplateEditor::onViewInBrowser()
 {
     const QString name
         = m_document == Document::Quote ? QStringLiteral("quote.html") : QStringLiteral("worksheet.html");
-    const QString path = QDir(QDir::tempPath()).filePath(name);
+    // Never the shared temporary folder itself: another user could have put a link there under
+    // the page's name, and the page would be written wherever it points.
+    const QString folder = Utils::Fs::runTemporaryFolder();
+    if (folder.isEmpty()) {
+        Interaction::warning(this, tr("Error"),
+            Utils::Fs::writeFailedText(QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/') + name),
+                tr("no private temporary folder could be made"), int(QFileDevice::OpenError)));
+        return;
+    }
+    const QString path = QDir(folder).filePath(name);
     QString reason;
     int code = 0;
     if (!Utils::Fs::saveToFile(path, m_merged.html().toUtf8(), &reason, &code)) {

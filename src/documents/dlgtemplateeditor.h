@@ -12,14 +12,17 @@ class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
+class QWebEngineProfile;
 class QWebEngineView;
+class PreviewRequestGuard;
 
 // The quote and worksheet editor. Each tab lists a document's fields and values; a value is
 // edited in a multi-line dialog, stored at once in the document's INI file, and the document is
 // shown again in the preview below. When the editor closes (or, created hidden, when it goes) it
 // writes the documents the mobile app prints.
 //
-// The preview is a web view. Some older graphics drivers crash the embedded browser, so with the
+// The preview is a web view that runs no scripts and loads nothing from the network but the logo
+// (templates and values also come from the cloud). Some older graphics drivers crash the embedded browser, so with the
 // application setting "wvcheck" the editor remembers in "webview" whether the last preview worked:
 // absent (never tried), 0 (tried, did not close normally), 1 (no preview), 2 (works).
 class DlgTemplateEditor : public QDialog
@@ -63,8 +66,8 @@ private:
     void webViewBookkeeping();
     QTableWidget *table(Documents::Document document) const;
     Documents::LoadedDocument loadCurrent() const;
-    // Shows a merged document in the preview.
-    void showDocument(const Documents::MergedDocument &merged);
+    // Shows a document in the preview.
+    void showDocument(const Documents::LoadedDocument &loaded);
     QString valuesFile() const;
 
     QTabWidget *m_tabWidget = nullptr;
@@ -75,7 +78,9 @@ private:
     QPushButton *m_viewBrowserBtn = nullptr;
     QPushButton *m_closeButton = nullptr;
     QWidget *m_webWidget = nullptr;
+    QWebEngineProfile *m_webProfile = nullptr;
     QWebEngineView *m_webView = nullptr;
+    PreviewRequestGuard *m_requestGuard = nullptr;
     QSplitter *m_split1 = nullptr;
     QSplitter *m_split2 = nullptr;
 

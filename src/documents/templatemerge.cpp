@@ -137,4 +137,40 @@ bool isValidLogoAddress(const QString &text)
         || text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
+namespace {
+// An address as the browser asks for it: without a fragment, in its encoded form.
+QString requestForm(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
+}
+} // namespace
+
+QList<QUrl> previewAddresses(const FieldValues &values)
+{
+    QList<QUrl> addresses;
+    for (const FieldValue &field : values) {
+        if (!field.name.contains(QLatin1String("BusinessLogo")))
+            continue;
+        const QUrl url(field.value.trimmed());
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && !url.host().isEmpty()
+            && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            addresses.append(url);
+    }
+    return addresses;
+}
+
+bool previewMayLoad(const QUrl &url, const QList<QUrl> &allowed)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("data") || scheme == QLatin1String("about"))
+        return true;
+    const QString wanted = requestForm(url);
+    for (const QUrl &address : allowed) {
+        if (requestForm(address) == wanted)
+            return true;
+    }
+    return false;
+}
+
 } // namespace Documents

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVector>
 
 // The quote and worksheet documents of the mobile app are HTML templates with named fields. A
@@ -73,5 +75,11 @@ QString cleanFieldValue(const QString &text);
 // Whether a "BusinessLogo" value is acceptable: empty, or a web address beginning with "http://"
 // or "https://" in any letter case.
 bool isValidLogoAddress(const QString &text);
+
+// What the preview may load. Templates and values also arrive in settings archives from the
+// cloud, so the preview loads nothing from elsewhere but the page it is given (data and about
+// addresses) and the logo: the addresses of the fields whose name contains "BusinessLogo".
+QList<QUrl> previewAddresses(const FieldValues &values);
+bool previewMayLoad(const QUrl &url, const QList<QUrl> &allowed);
 
 } // namespace Documents

@@ -1,6 +1,7 @@
 #include "settings/edisettings.h"
 
 #include "app/inifiles.h"
+#include "app/utils.h"
 #include "app/workspace.h"
 #include "cloud/cloudstore.h"
 #include "storage/cataloguesettings.h"
@@ -40,6 +41,14 @@ QString text(const QSettings &settings, const QString &key, const QString &defau
     if (value.userType() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1Char(','));
     return value.toString();
+}
+
+// edi.cfg holds the order-transfer password: only its owner may read it, from its first byte on
+// (the settings library keeps the permissions of the file it rewrites).
+void protect(const QString &cfgFolder)
+{
+    if (!Utils::Fs::ensureOwnerOnlyFile(filePath(cfgFolder)))
+        qWarning() << "Cannot make readable by its owner only:" << filePath(cfgFolder);
 }
 
 bool checked(QSettings &settings, QString *error)
@@ -96,6 +105,7 @@ bool enabled(const QString &cfgFolder)
 
 bool setEnabled(const QString &cfgFolder, bool on, QString *error)
 {
+    protect(cfgFolder);
     QSettings settings(filePath(cfgFolder), IniFiles::format());
     settings.setValue(EnabledKey, on);
     return checked(settings, error);
@@ -128,6 +138,7 @@ Details read(const QString &cfgFolder, QString *passwordError)
 
 bool write(const QString &cfgFolder, const Details &details, QString *error)
 {
+    protect(cfgFolder);
     QSettings settings(filePath(cfgFolder), IniFiles::format());
     settings.remove(OtherGroup);
     settings.setValue(RemoteKey, details.remote);

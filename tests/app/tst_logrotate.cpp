@@ -1,5 +1,6 @@
 #include "app/logrotate.h"
 #include "app/workspace.h"
+#include "privatefiles.h"
 #include "testmain.h"
 #include "testworkspace.h"
 
@@ -111,6 +112,36 @@ private slots:
             numbers << Utils::Workspace::appSettings().value(QStringLiteral("cyc"), 1).toInt();
         }
         QCOMPARE(numbers, (QList<int> { 3, 2, 1, 3 }));
+    }
+
+    // The log may name paths, accounts and failures: its files are readable by their owner only,
+    // a new file from its creation and a file an older version left open to others once it is
+    // written to again.
+    void logFilesAreOwnerOnly()
+    {
+        ULVO_SKIP_WITHOUT_POSIX_PERMISSIONS();
+        const TestSupport::SharedUmask umask;
+        TestWorkspace ws;
+        const QString folder = ws.path() + QStringLiteral("/logs");
+        QDir().mkpath(folder);
+        const QString file1 = folder + QStringLiteral("/diag1.txt");
+        const QString file2 = folder + QStringLiteral("/diag2.txt");
+        {
+            QFile old(file2);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("older line\n");
+        }
+        QVERIFY(TestSupport::othersCanReach(file2));
+        {
+            LogRotate log(30, folder, QStringLiteral("diag"), 2);
+            log.stream() << "a first line of the new log" << Qt::endl;
+            QVERIFY(!TestSupport::othersCanReach(file1));
+        }
+        Utils::Workspace::appSettings().setValue(QStringLiteral("diag"), 2);
+        LogRotate log(30, folder, QStringLiteral("diag"), 2);
+        log.stream() << "appended" << Qt::endl;
+        QCOMPARE(read(file2), QByteArray("older line\nappended\n"));
+        QVERIFY(!TestSupport::othersCanReach(file2));
     }
 
     void unwritableFolderIsHarmless()

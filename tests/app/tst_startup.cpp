@@ -1,4 +1,5 @@
 // Runs the real executable as a process, the way a user (or a second launch) starts it.
+#include "privatefiles.h"
 #include "testmain.h"
 
 #include <QJsonDocument>
@@ -133,6 +134,45 @@ private slots:
         QVERIFY(prepareWorkspace(home, &output));
         QVERIFY2(output.startsWith("Workspace ready"), output.constData());
         QVERIFY(readAll(account + QStringLiteral("Cfg/values.cfg")).endsWith("edited=1\n"));
+    }
+
+    // What holds secrets and was left open to others (by an older version, a copy or a download)
+    // is closed at start: the settings with the cloud credentials, the logs, every account's
+    // order-transfer settings and the local cloud store's folder. Each repair is logged.
+    void startMakesPrivateFilesOwnerOnly()
+    {
+        ULVO_SKIP_WITHOUT_POSIX_PERMISSIONS();
+        const TestSupport::SharedUmask umask;
+        Home home;
+        QVERIFY(prepareWorkspace(home));
+        const QString root = home.defaultRoot();
+        const auto make = [](const QString &path, const QByteArray &content) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+        };
+        const QStringList files { home.settingsFile(), root + QStringLiteral("/UlvoData/Cfg/edi.cfg"),
+            root + QStringLiteral("/Other/Cfg/edi.cfg"), root + QStringLiteral("/logs/diag2.txt") };
+        for (const QString &file : files)
+            QVERIFY2(make(file, "[General]\n"), qPrintable(file));
+        QVERIFY(make(root + QStringLiteral("/Other/account.ini"), "[General]\naccount=other@example.com\n"));
+        const QStringList folders { root + QStringLiteral("/logs"), root + QStringLiteral("/.localstore") };
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/.localstore/data")));
+        for (const QString &path : files + folders)
+            QVERIFY2(TestSupport::openToOthers(path) && TestSupport::othersCanReach(path), qPrintable(path));
+
+        QProcess app;
+        app.setProcessEnvironment(home.environment(uniqueUser("private")));
+        app.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(home.logFile()).contains("Started as primary instance"), 30000);
+        for (const QString &path : files + folders + QStringList { home.logFile() })
+            QVERIFY2(!TestSupport::othersCanReach(path), qPrintable(path));
+        QVERIFY(readAll(home.logFile()).contains(QFile::encodeName(root + QStringLiteral("/Other/Cfg/edi.cfg"))));
+
+        app.terminate();
+        if (!app.waitForFinished(5000))
+            app.kill();
+        app.waitForFinished(5000);
     }
 
     // A second launch hands its argument to the running window, which opens the file for import

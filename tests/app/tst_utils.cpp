@@ -1,16 +1,45 @@
 #include "app/inifiles.h"
 #include "app/utils.h"
 #include "app/workspace.h"
+#include "privatefiles.h"
 #include "testmain.h"
 
 #include <algorithm>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QSettings>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+using TestSupport::othersCanReach;
+
 namespace {
+// The file a save is writing to in a folder: a (temporary) file there, or on Linux, where such a
+// file is made without a name until it is complete, a descriptor of this process open on it.
+QString pendingFileIn(const QString &folder)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    if (!files.isEmpty())
+        return files.first().filePath();
+#ifdef Q_OS_LINUX
+    const QString canonical = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    const QFileInfoList descriptors
+        = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System);
+    for (const QFileInfo &descriptor : descriptors) {
+        if (descriptor.symLinkTarget().startsWith(canonical))
+            return descriptor.filePath();
+    }
+#endif
+    return QString();
+}
+
 void write(const QString &path, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -129,6 +158,107 @@ private slots:
         QVERIFY(!Utils::Fs::replaceFile(
             dir.path() + QStringLiteral("/none"), dir.path() + QStringLiteral("/a/b/logo.png")));
         QCOMPARE(read(dir.path() + QStringLiteral("/a/b/logo.png")), QByteArray("png2"));
+    }
+
+    // What holds secrets is made owner-only, created so or tightened, and only what others could
+    // reach is reported by the repair.
+    void ownerOnlyFilesAndFolders()
+    {
+        ULVO_SKIP_WITHOUT_POSIX_PERMISSIONS();
+        const TestSupport::SharedUmask umask;
+        QTemporaryDir dir;
+        const QString created = dir.path() + QStringLiteral("/new.conf");
+        QVERIFY(Utils::Fs::ensureOwnerOnlyFile(created));
+        QCOMPARE(read(created), QByteArray());
+        QVERIFY(!othersCanReach(created));
+        QVERIFY(!Utils::Fs::ensureOwnerOnlyFile(dir.path() + QStringLiteral("/none/new.conf")));
+
+        const QString existing = dir.path() + QStringLiteral("/edi.cfg");
+        write(existing, "ediUserPass=secret");
+        QVERIFY(othersCanReach(existing));
+        QVERIFY(Utils::Fs::ensureOwnerOnlyFile(existing));
+        QVERIFY(!othersCanReach(existing));
+        QCOMPARE(read(existing), QByteArray("ediUserPass=secret"));
+        QVERIFY(QFileInfo(existing).isWritable());
+
+        const QString folder = dir.path() + QStringLiteral("/root/logs");
+        QVERIFY(Utils::Fs::makeOwnerOnlyFolder(folder));
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(!othersCanReach(folder));
+        QVERIFY(Utils::Fs::makeOwnerOnlyFolder(folder));
+
+        const QString wide = dir.path() + QStringLiteral("/wide");
+        QVERIFY(QDir().mkpath(wide));
+        QVERIFY(othersCanReach(wide));
+        const QStringList repaired
+            = Utils::Fs::repairOwnerOnly({ existing, wide, folder, dir.path() + QStringLiteral("/missing"), created });
+        QCOMPARE(repaired, QStringList { wide });
+        QVERIFY(!othersCanReach(wide));
+        QVERIFY(QFileInfo(wide).isExecutable());
+    }
+
+    // A copy of a private file is owner-only from its first byte: the temporary file the copy is
+    // written to is never readable by others, not even before it is renamed into place.
+    void copyOfPrivateFileIsNeverReadableByOthers()
+    {
+        ULVO_SKIP_WITHOUT_POSIX_PERMISSIONS();
+#ifdef Q_OS_UNIX
+        const TestSupport::SharedUmask umask;
+        QTemporaryDir dir;
+        const QString source = dir.path() + QStringLiteral("/edi.cfg");
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        const QString target = dir.path() + QStringLiteral("/copy");
+        QVERIFY(QDir().mkpath(target));
+
+        // The copy waits for the pipe's data; meanwhile its temporary file is looked at.
+        const auto previous = std::signal(SIGPIPE, SIG_IGN);
+        bool temporarySeen = false;
+        bool temporaryPrivate = false;
+        std::thread writer([&] {
+            const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY);
+            if (fd < 0)
+                return;
+            QElapsedTimer timer;
+            timer.start();
+            while (!temporarySeen && timer.elapsed() < 10000) {
+                const QString pending = pendingFileIn(target);
+                if (!pending.isEmpty()) {
+                    temporarySeen = true;
+                    temporaryPrivate = !othersCanReach(pending);
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            }
+            const QByteArray secret = "ediUserPass=secret";
+            const bool written = ::write(fd, secret.constData(), size_t(secret.size())) == secret.size();
+            Q_UNUSED(written)
+            ::close(fd);
+        });
+        QString error;
+        const bool copied = Utils::Fs::copyFileAtomic(source, target + QStringLiteral("/edi.cfg"), &error);
+        writer.join();
+        std::signal(SIGPIPE, previous);
+        QVERIFY2(copied, qPrintable(error));
+        QVERIFY(temporarySeen);
+        QVERIFY(temporaryPrivate);
+        QCOMPARE(read(target + QStringLiteral("/edi.cfg")), QByteArray("ediUserPass=secret"));
+        QVERIFY(!othersCanReach(target + QStringLiteral("/edi.cfg")));
+#endif
+    }
+
+    // The folder of a run's own temporary files: one per run, inside the temporary folder, and
+    // no one else's to read or to plant a link in.
+    void runTemporaryFolderIsPrivate()
+    {
+        const QString folder = Utils::Fs::runTemporaryFolder();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QFileInfo(QFileInfo(folder).absolutePath()).canonicalFilePath(),
+            QFileInfo(QDir::tempPath()).canonicalFilePath());
+        QCOMPARE(Utils::Fs::runTemporaryFolder(), folder);
+#ifdef Q_OS_UNIX
+        QVERIFY(!othersCanReach(folder));
+#endif
     }
 
     void mergeSettings()

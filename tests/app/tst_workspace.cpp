@@ -1,5 +1,6 @@
 #include "app/inifiles.h"
 #include "app/workspace.h"
+#include "privatefiles.h"
 #include "testmain.h"
 #include "testworkspace.h"
 
@@ -111,6 +112,45 @@ private slots:
             QVERIFY(!QFileInfo::exists(ws.rootFolder() + QStringLiteral("/logs")));
         else
             QCOMPARE(QFileInfo::exists(appData), appDataExisted);
+    }
+
+    // The application settings hold the cloud credentials and the logs say what the program did:
+    // opening the workspace makes both readable by their owner only, whatever was there before,
+    // and a settings file made afresh is owner-only from the start and stays so when rewritten.
+    void settingsAndLogsAreOwnerOnly()
+    {
+        ULVO_SKIP_WITHOUT_POSIX_PERMISSIONS();
+        const TestSupport::SharedUmask umask;
+        TestWorkspace::Options options;
+        options.open = false;
+        TestWorkspace ws(options);
+        const QString settingsFile = QSettings().fileName();
+        const QString logs = ws.rootFolder() + "/logs"_s;
+        QVERIFY(QDir().mkpath(logs));
+        QVERIFY(TestSupport::openToOthers(settingsFile));
+        QVERIFY(TestSupport::openToOthers(logs));
+
+        QVERIFY(Utils::Workspace::openWorkspace());
+        QVERIFY(!TestSupport::othersCanReach(settingsFile));
+        QVERIFY(!TestSupport::othersCanReach(logs));
+        Utils::Workspace::appSettings().setValue("cloudSecurityData"_s, "text"_s);
+        Utils::Workspace::appSettings().sync();
+        QVERIFY(!TestSupport::othersCanReach(settingsFile));
+
+        Utils::Workspace::closeWorkspace();
+        QVERIFY(QFile::remove(settingsFile));
+        QVERIFY(QDir(logs).removeRecursively());
+        Utils::Workspace::appSettings().setValue("rootFolder"_s, ws.rootFolder());
+        Utils::Workspace::appSettings().setValue("accountName"_s, "TestAccount"_s);
+        Utils::Workspace::appSettings().sync();
+        QVERIFY(!TestSupport::othersCanReach(settingsFile));
+        QVERIFY(Utils::Workspace::openWorkspace());
+        Utils::Workspace::appSettings().setValue("cloudSecurityData"_s, "text"_s);
+        Utils::Workspace::appSettings().sync();
+        QCOMPARE(QSettings().value("cloudSecurityData"_s).toString(), "text"_s);
+        QVERIFY(!TestSupport::othersCanReach(settingsFile));
+        QVERIFY(QFileInfo(logs).isDir());
+        QVERIFY(!TestSupport::othersCanReach(logs));
     }
 
     void accountFolderOfNamedAccount()

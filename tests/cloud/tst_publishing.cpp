@@ -4,6 +4,7 @@
 #include "app/inifiles.h"
 #include "archivefixture.h"
 #include "catalogueworkspace.h"
+#include "privatefiles.h"
 #include "testdata.h"
 #include "testmain.h"
 
@@ -76,6 +77,7 @@ private slots:
     void filesThatCannotBeReplacedAreNamed();
     void settingsArchiveOfOtherToolsRefused_data();
     void settingsArchiveOfOtherToolsRefused();
+    void downloadedCredentialsStayOwnerOnly();
 
     void cloudNewerAfterTolerance_data();
     void cloudNewerAfterTolerance();
@@ -329,6 +331,27 @@ void TestPublishing::settingsArchiveOfOtherToolsRefused()
     for (const QString &text : named)
         QVERIFY2(result.error.contains(text), qPrintable(result.error));
     QCOMPARE(filesBelow(cfg), before);
+// edi.cfg holds the order-transfer password: taken from a downloaded archive it is owner-only,
+// whether it replaces this computer's own file or arrives new.
+void TestPublishing::downloadedCredentialsStayOwnerOnly()
+{
+    ULVO_SKIP_WITHOUT_POSIX_PERMISSIONS();
+    const TestSupport::SharedUmask umask;
+    const QString cfg = m_ws->cfgFolder();
+    const QString edi = cfg + "edi.cfg"_s;
+    const QString archive = m_ws->path() + "/UlvoCfg.zip"_s;
+    QVERIFY(ArchiveFixture::craftArchive(archive, { { "edi.cfg"_s, "ediUserPass=new" }, { "values.cfg"_s, "new" } }));
+    for (const bool existed : { true, false }) {
+        QFile::remove(edi);
+        if (existed) {
+            m_ws->writeFile(edi, "ediUserPass=old");
+            QVERIFY(QFile::setPermissions(edi, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        const Publishing::SettingsReplacement result = Publishing::replaceSettings(archive, cfg);
+        QCOMPARE(result.status, Publishing::SettingsReplacement::Replaced);
+        QCOMPARE(m_ws->readFile(edi), QByteArray("ediUserPass=new"));
+        QVERIFY2(!TestSupport::othersCanReach(edi), existed ? "replaced" : "new");
+    }
 }
 
 void TestPublishing::cloudNewerAfterTolerance_data()

@@ -2,6 +2,7 @@
 // them, the documents written on closing, the web view work-around and the main window's entry.
 
 #include "app/inifiles.h"
+#include "privatefiles.h"
 #include "testworkspace.h"
 #include "webenginetest.h"
 
@@ -281,19 +282,41 @@ void TestTemplateEditor::hiddenEditorOnlyGenerates()
     QVERIFY(!Utils::Workspace::appSettings().contains("template/split1"_s));
 }
 
+// The page goes into a folder of the program's own inside the temporary folder, which no one
+// else can use: a link planted in the shared temporary folder under the page's name is never
+// followed, so it cannot aim the write at one of the retailer's files.
 void TestTemplateEditor::viewsInBrowser()
 {
+    const QString victim = m_workspace->writeFile(m_workspace->path() + "/victim.txt"_s, "the retailer's file");
+    const QStringList planted { QDir::temp().filePath("quote.html"_s), QDir::temp().filePath("worksheet.html"_s) };
+    for (const QString &link : planted)
+        QVERIFY(QFile::link(victim, link));
+
     OpenedUrls opened;
     DlgTemplateEditor editor;
-    child<QTabWidget>(&editor, "tabWidget")->setCurrentIndex(1);
-    QTest::mouseClick(child<QPushButton>(&editor, "viewbrowser_btn"), Qt::LeftButton);
-    QCOMPARE(opened.urls.size(), 1);
-    const QString path = opened.urls.first().toLocalFile();
-    QCOMPARE(QFileInfo(path).fileName(), "worksheet.html"_s);
-    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), editor.document().html());
+    QString folder;
+    for (const int tab : { 1, 0 }) {
+        child<QTabWidget>(&editor, "tabWidget")->setCurrentIndex(tab);
+        QTest::mouseClick(child<QPushButton>(&editor, "viewbrowser_btn"), Qt::LeftButton);
+        QCOMPARE(opened.urls.size(), tab == 1 ? 1 : 2);
+        const QFileInfo page(opened.urls.last().toLocalFile());
+        QCOMPARE(page.fileName(), tab == 1 ? "worksheet.html"_s : "quote.html"_s);
+        QVERIFY(!page.isSymLink());
+        QFile file(page.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), editor.document().html());
+        // One folder for the run, inside the temporary folder but not the shared folder itself.
+        if (folder.isEmpty())
+            folder = page.absolutePath();
+        QCOMPARE(page.absolutePath(), folder);
+    }
+    QCOMPARE(QFileInfo(QFileInfo(folder).absolutePath()).canonicalFilePath(), QDir::temp().canonicalPath());
+#ifdef Q_OS_UNIX
+    QVERIFY(!TestSupport::othersCanReach(folder));
+#endif
+    QCOMPARE(m_workspace->readFile(victim), QByteArray("the retailer's file"));
+    for (const QString &link : planted)
+        QFile::remove(link);
 }
 
 void TestTemplateEditor::webViewWorkaround_data()

@@ -5,6 +5,9 @@
 #include "testworkspace.h"
 #include "webenginetest.h"
 
+#include "../update/localhttpserver.h"
+#include "app/inifiles.h"
+
 #include "scriptedinteraction.h"
 #include "windowtest.h"
 
@@ -12,10 +15,12 @@
 #include "documents/documentfiles.h"
 #include "widgets/inputdialogs.h"
 
+#include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <memory>
@@ -24,13 +29,15 @@ using namespace Documents;
 using WindowTest::child;
 
 namespace {
-// Runs a script in the page and waits for its result. A script sent while the page is being
-// replaced may never answer: then the result is invalid after a short wait.
+// Runs a script in the page and waits for its result. The script runs in a world of its own
+// beside the page's (it sees the same document), so it runs while the page's own scripts are
+// off. A script sent while the page is being replaced may never answer: then the result is
+// invalid after a short wait.
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
     QVariant result;
     bool done = false;
-    page->runJavaScript(script, [&](const QVariant &value) {
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &value) {
         result = value;
         done = true;
     });
@@ -79,6 +86,7 @@ private slots:
     void init();
     void cleanup();
     void previewShowsMarkedDocuments();
+    void previewIsInert();
     void appDocumentsRenderAndPrint_data();
     void appDocumentsRenderAndPrint();
 
@@ -142,6 +150,52 @@ void TestTemplatePreview::previewShowsMarkedDocuments()
     QVERIFY(waitForText(page, "170101-abc-1"_s));
     QCOMPARE(count(page, "tr.item"_s), 1);
     screenshot(&editor, "worksheet-preview.png"_s);
+}
+
+// Template values also arrive in settings archives from the cloud: the preview keeps the raw
+// HTML a value beginning with "@" gives, but runs no script in it and loads nothing from the
+// network except the logo.
+void TestTemplatePreview::previewIsInert()
+{
+    LocalHttpServer server;
+    QVERIFY(server.isListening());
+    {
+        QSettings values(m_workspace->cfgFolder() + "quote.ini"_s, IniFiles::format());
+        values.setValue("BusinessLogo"_s, server.url("/logo.png"_s).toString());
+        values.setValue("FooterText"_s,
+            "@<i id='raw'>RAW footer</i><img src='%1'>"
+            "<script>document.body.setAttribute('data-ran', 'yes')</script>"_s.arg(
+                server.url("/tracker.png"_s).toString()));
+    }
+
+    DlgTemplateEditor editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QWebEnginePage *page = editor.webView()->page();
+    QVERIFY(waitForText(page, "RAW footer"_s));
+    QCOMPARE(evaluate(page, "document.getElementById('raw').tagName"_s).toString(), "I"_s);
+    // The page is complete once everything it was let load has come: the server has seen every
+    // request by then.
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.readyState"_s).toString(), "complete"_s, 60000);
+    QStringList requested = server.requestedPaths();
+    requested.removeDuplicates();
+    QCOMPARE(requested, QStringList { "/logo.png"_s });
+    QCOMPARE(evaluate(page, "String(document.body.getAttribute('data-ran'))"_s).toString(), "null"_s);
+
+    // Shown again after an edit, the preview fetches the logo again: a new logo behind the same
+    // address shows at once.
+    m_script->handleDialog([](QObject *dialog) {
+        qobject_cast<GetInputMultiLineStringDialog *>(dialog)->textEdit()->setPlainText("Smith & Sons Blinds"_s);
+        return int(QDialog::Accepted);
+    });
+    auto *quote = child<QTableWidget>(&editor, "quoteTable");
+    int row = 0;
+    while (quote->item(row, 0)->text() != "BusinessName"_s)
+        ++row;
+    editor.editValue(row, 1);
+    QVERIFY(waitForText(page, "Smith & Sons Blinds"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.readyState"_s).toString(), "complete"_s, 60000);
+    QCOMPARE(server.requestedPaths(), QStringList({ "/logo.png"_s, "/logo.png"_s }));
 }
 
 void TestTemplatePreview::appDocumentsRenderAndPrint_data()

@@ -3,6 +3,7 @@
 
 #include "app/inifiles.h"
 #include "catalogueworkspace.h"
+#include "privatefiles.h"
 #include "testmain.h"
 
 #include "app/workspace.h"
@@ -45,6 +46,7 @@ private slots:
     void otherSettings();
     void unknownKeysAndBrokenPassword();
     void enabledFlag();
+    void fileIsOwnerOnly();
     void proposedScheme_data();
     void proposedScheme();
     void codeColumns();
@@ -160,6 +162,26 @@ void TestEdiSettings::enabledFlag()
     QVERIFY(EdiSettings::setEnabled(cfg(), false, &error));
     QVERIFY(!EdiSettings::enabled(cfg()));
     QVERIFY(EdiSettings::fileExists(cfg()));
+}
+
+// edi.cfg holds the order-transfer password, enciphered with a key every copy of the program
+// knows: only its owner may read it, from the moment it is created, and a file open to others is
+// closed again when the details are saved.
+void TestEdiSettings::fileIsOwnerOnly()
+{
+    ULVO_SKIP_WITHOUT_POSIX_PERMISSIONS();
+    const TestSupport::SharedUmask umask;
+    QString error;
+    QVERIFY(EdiSettings::setEnabled(cfg(), true, &error));
+    QVERIFY(!TestSupport::othersCanReach(ediFile()));
+
+    QVERIFY(TestSupport::openToOthers(ediFile()));
+    EdiSettings::Details details;
+    details.password = "s3cret"_s;
+    QVERIFY2(EdiSettings::write(cfg(), details, &error), qPrintable(error));
+    QVERIFY(!TestSupport::othersCanReach(ediFile()));
+    QCOMPARE(EdiSettings::read(cfg(), nullptr).password, "s3cret"_s);
+    QVERIFY(EdiSettings::enabled(cfg()));
 }
 
 void TestEdiSettings::proposedScheme_data()
