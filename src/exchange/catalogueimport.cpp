@@ -96,7 +96,7 @@ QString CatalogueImport::temporaryFolder() const
     return m_temporary && m_temporary->isValid() ? m_temporary->path() : QString();
 }
 
-CatalogueImport::UnpackStatus CatalogueImport::unpack(const ZipProgress &progress)
+CatalogueImport::UnpackStatus CatalogueImport::unpack(const Progress &progress, const Cancel &cancel)
 {
     m_tree.clear();
     m_unpackProblem.clear();
@@ -131,7 +131,12 @@ CatalogueImport::UnpackStatus CatalogueImport::unpack(const ZipProgress &progres
         return UnpackStatus::TooLarge;
     }
 
-    const ZipExtraction result = ZipUtils::extract(archive, contents, m_temporary->path(), progress);
+    const ZipExtraction result = ZipUtils::extract(
+        archive, contents, m_temporary->path(), [&progress, &cancel](quint64 written, quint64 total) {
+            if (progress)
+                progress(written, total);
+            return !(cancel && cancel());
+        });
     qDebug() << "temp dir=" << m_temporary->path();
     if (result.status == ZipExtraction::Cancelled) {
         m_temporary.reset();
@@ -344,6 +349,40 @@ CatalogueImport::ItemResult CatalogueImport::importItems(
     return result;
 }
 
+CatalogueImport::Outcome CatalogueImport::run(const Choices &choices, const Progress &progress, const Cancel &cancel)
+{
+    Outcome outcome;
+    if (choices.workList.isEmpty())
+        return outcome;
+    outcome.items = importItems(
+        choices.workList, choices.excludePriceChanges, choices.replace, [&progress, &cancel](int done, int total) {
+            if (progress)
+                progress(quint64(done), quint64(total));
+            return !(cancel && cancel());
+        });
+    const ItemResult &items = outcome.items;
+    outcome.failures = items.failures;
+    if (items.cancelled) {
+        // The items moved in before the cancel stay, and the user is told which they are.
+        outcome.status = Outcome::Status::Cancelled;
+        outcome.summary = cancelledText(items, choices.replace);
+    } else if (items.stopped) {
+        // What was moved in before the stop stays; the user is told how much that was.
+        outcome.status = Outcome::Status::Stopped;
+        if (!items.imported.isEmpty())
+            outcome.summary = countsText(items, choices.replace);
+    } else if (items.imported.isEmpty()) {
+        outcome.status = Outcome::Status::NothingImported;
+        outcome.summary = nothingImportedText(choices.replace);
+    } else {
+        outcome.status = Outcome::Status::Imported;
+        storeExcludePriceChangesSetting(choices.excludePriceChanges);
+        outcome.summary = countsText(items, choices.replace);
+        outcome.settingsOffer = settingsOffer();
+    }
+    return outcome;
+}
+
 QString CatalogueImport::countsText(const ItemResult &result, bool replace)
 {
     QString counts = tr("Number of items imported: %1").arg(result.imported.size());
@@ -413,13 +452,16 @@ QString CatalogueImport::settingsQuestion()
               "overwrite your current settings data?");
 }
 
-bool CatalogueImport::importSettings(QString *errorText) const
+bool CatalogueImport::importSettings(QString *errorText)
 {
     const QString account = fileAccount();
     const QString cfg = m_root + QStringLiteral("Cfg");
     if (account != m_account || !QFileInfo(cfg).isDir() || m_cfgFolder.isEmpty())
         return false;
-    if (Utils::Fs::copyFolder(cfg, m_cfgFolder, true))
+    const bool copied = Utils::Fs::copyFolder(cfg, m_cfgFolder, true);
+    // A copy that failed part-way has changed some settings files too.
+    m_settingsImported = true;
+    if (copied)
         return true;
     if (errorText)
         *errorText = tr("Failed to import the settings.\n") + Utils::lastError();

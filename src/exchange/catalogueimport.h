@@ -26,7 +26,9 @@ class QTemporaryDir;
 // is chosen; a replaced file is swapped for the new one in one step, never emptied first.
 //
 // Nothing here talks to the user: results carry the texts to show, and the settings question is
-// the caller's to ask (settingsOffer, then importSettings).
+// the caller's to ask (settingsOffer, then importSettings). The whole import is two calls with
+// progress and cancel callbacks: unpack(), which fills the tree to choose from, and run() with
+// the choices, whose outcome says what to show and whether the import is over.
 //
 // An archive made by another zip tool from the account folder itself (entries below one
 // top-level folder that holds "Products/") is read the same way.
@@ -87,6 +89,38 @@ public:
     };
 
     // The paths of the open account are taken now (products folder, Cfg folder, account).
+    // How far the unpacking (bytes) or the import (items) is; the total may grow.
+    using Progress = std::function<void(quint64 done, quint64 total)>;
+    // Asked after each report of progress; true stops the unpacking or the import there.
+    using Cancel = std::function<bool()>;
+
+    // What the user chose to import.
+    struct Choices
+    {
+        QStringList workList; // item paths of the fully checked items, in tree order
+        bool excludePriceChanges = false; // leave out the file's % price changes ("setting.ini")
+        bool replace = false; // replace existing items
+    };
+
+    // The outcome of a run, worded for the user.
+    struct Outcome
+    {
+        enum class Status {
+            NothingChosen, // an empty work list: nothing happens
+            Imported, // items went in: the import is over (the dialog closes)
+            NothingImported, // nothing went in (existing items kept without Replace)
+            Stopped, // a folder could not be created; what went in before stays
+            Cancelled, // the cancel callback stopped it; what went in before stays
+        };
+        Status status = Status::NothingChosen;
+        QList<Failure> failures; // critical messages, in the order they happened
+        QString summary; // the information to show afterwards; empty: none
+        SettingsOffer settingsOffer = SettingsOffer::None; // Imported: what to do about the settings
+        ItemResult items;
+
+        bool finished() const { return status == Status::Imported; }
+    };
+
     explicit CatalogueImport(const QString &filePath);
     ~CatalogueImport();
     CatalogueImport(const CatalogueImport &) = delete;
@@ -95,8 +129,8 @@ public:
     QString filePath() const { return m_filePath; }
 
     // Creates the temporary folder and unpacks the file into it. Shows nothing; the progress
-    // callback hears how far the unpacking is and may stop it.
-    UnpackStatus unpack(const ZipProgress &progress = ZipProgress());
+    // callback hears how far the unpacking is (bytes), and the cancel callback may stop it.
+    UnpackStatus unpack(const Progress &progress = Progress(), const Cancel &cancel = Cancel());
     // Why the last unpack() refused the file's entries (BadEntries), worded for the user.
     QString unpackProblem() const { return m_unpackProblem; }
     // The text the user sees when unpacking fails; `problem` is unpackProblem().
@@ -119,6 +153,17 @@ public:
     ItemResult importItems(const QStringList &workList, bool excludePriceChanges, bool replace,
         const ImportProgress &progress = ImportProgress());
 
+    // Imports the chosen items and works out what the user is told: the failures, then the
+    // counts (or which items went in before a cancel, or that nothing went in). Only a run that
+    // imported something finishes the import: it stores the "exclude % price changes" choice
+    // and says what to do about the file's settings.
+    Outcome run(const Choices &choices, const Progress &progress = Progress(), const Cancel &cancel = Cancel());
+
+    // What the import has changed so far, for the caller to read again: catalogue items moved
+    // in (by any run), the settings folder copied.
+    bool catalogueChanged() const { return !m_moved.isEmpty(); }
+    bool settingsImported() const { return m_settingsImported; }
+
     // The texts of the outcome: the counts ("Number of items imported: ..."), and the text for
     // an import that moved nothing in.
     static QString countsText(const ItemResult &result, bool replace);
@@ -134,7 +179,7 @@ public:
     SettingsOffer settingsOffer() const;
     QString otherAccountText() const;
     static QString settingsQuestion();
-    bool importSettings(QString *errorText = nullptr) const;
+    bool importSettings(QString *errorText = nullptr);
 
     // The last state of "exclude % price changes" ("import/pcntChanges").
     static bool excludePriceChangesSetting();
@@ -157,4 +202,5 @@ private:
     bool m_hasAccountFile = false;
     bool m_hasSettingsValues = false;
     QSet<QString> m_moved; // items already moved in by an earlier run of this import
+    bool m_settingsImported = false;
 };

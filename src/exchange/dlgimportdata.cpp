@@ -100,7 +100,7 @@ CatalogueImport::UnpackStatus DlgImportData::unpack(QWidget *parent)
     const auto progress = [&](quint64 written, quint64 total) {
         if (!box) {
             if (total < kLargeArchive)
-                return true;
+                return;
             box = std::make_unique<QProgressDialog>(tr("Unpacking %1").arg(QFileInfo(m_import->filePath()).fileName()),
                 tr("Cancel"), 0, kProgressSteps, parent ? parent : this);
             box->setObjectName(QStringLiteral("unpackProgress"));
@@ -110,20 +110,19 @@ CatalogueImport::UnpackStatus DlgImportData::unpack(QWidget *parent)
             box->show();
         }
         box->setValue(int(written * kProgressSteps / qMax<quint64>(total, 1)));
-        return !box->wasCanceled();
     };
-    return m_import->unpack(progress);
+    return m_import->unpack(progress, [&box] { return box && box->wasCanceled(); });
 }
 
-CatalogueImport::ItemResult DlgImportData::importItems(const QStringList &work, bool excludePriceChanges, bool replace)
+CatalogueImport::Outcome DlgImportData::runImport(const CatalogueImport::Choices &choices)
 {
     // A large import gets a progress box with Cancel.
     std::unique_ptr<QProgressDialog> box;
-    const auto progress = [&](int done, int total) {
+    const auto progress = [&](quint64 done, quint64 total) {
         if (!box) {
-            if (total < kLargeImport)
-                return true;
-            box = std::make_unique<QProgressDialog>(tr("Importing items"), tr("Cancel"), 0, total, this);
+            if (total < quint64(kLargeImport))
+                return;
+            box = std::make_unique<QProgressDialog>(tr("Importing items"), tr("Cancel"), 0, int(total), this);
             box->setObjectName(QStringLiteral("importProgress"));
             box->setWindowTitle(tr("Import Data"));
             box->setWindowModality(Qt::WindowModal);
@@ -131,14 +130,13 @@ CatalogueImport::ItemResult DlgImportData::importItems(const QStringList &work, 
             box->show();
         }
         // The list grows while it is worked through.
-        if (total != box->maximum())
-            box->setMaximum(total);
+        if (int(total) != box->maximum())
+            box->setMaximum(int(total));
         // Each step lets the box answer the Cancel button; not after every single file.
         if (done % 20 == 0 || done == total)
-            box->setValue(done);
-        return !box->wasCanceled();
+            box->setValue(int(done));
     };
-    return m_import->importItems(work, excludePriceChanges, replace, progress);
+    return m_import->run(choices, progress, [&box] { return box && box->wasCanceled(); });
 }
 
 void DlgImportData::fillTree()
@@ -183,40 +181,25 @@ void DlgImportData::onTreeItemClicked()
 
 void DlgImportData::okClicked()
 {
-    const QStringList work = workList();
-    if (work.isEmpty())
-        return;
-    const bool excludePriceChanges = chk_pcntChanges->isChecked();
-    const bool replace = chk_Replace->isChecked();
-    const CatalogueImport::ItemResult result = importItems(work, excludePriceChanges, replace);
-    for (const CatalogueImport::Failure &failure : result.failures)
+    CatalogueImport::Choices choices;
+    choices.workList = workList();
+    choices.excludePriceChanges = chk_pcntChanges->isChecked();
+    choices.replace = chk_Replace->isChecked();
+    const CatalogueImport::Outcome outcome = runImport(choices);
+    for (const CatalogueImport::Failure &failure : outcome.failures)
         Interaction::critical(this, failure.title, failure.text);
-
-    if (result.cancelled) {
-        // The items moved in before the cancel stay, and the user is told which they are.
-        Interaction::information(this, tr("Ulvo"), CatalogueImport::cancelledText(result, replace));
+    if (!outcome.summary.isEmpty())
+        Interaction::information(this, tr("Ulvo"), outcome.summary);
+    // Anything but a finished import leaves the dialog open for other choices.
+    if (!outcome.finished())
         return;
-    }
-
-    if (result.stopped) {
-        // What was moved in before the stop stays; the user is told how much that was.
-        if (!result.imported.isEmpty())
-            Interaction::information(this, tr("Ulvo"), CatalogueImport::countsText(result, replace));
-        return;
-    }
-    if (result.imported.isEmpty()) {
-        Interaction::information(this, tr("Ulvo"), CatalogueImport::nothingImportedText(replace));
-        return;
-    }
-    CatalogueImport::storeExcludePriceChangesSetting(excludePriceChanges);
-    Interaction::information(this, tr("Ulvo"), CatalogueImport::countsText(result, replace));
-    offerSettings();
+    offerSettings(outcome.settingsOffer);
     accept();
 }
 
-void DlgImportData::offerSettings()
+void DlgImportData::offerSettings(CatalogueImport::SettingsOffer offer)
 {
-    switch (m_import->settingsOffer()) {
+    switch (offer) {
     case CatalogueImport::SettingsOffer::None:
         return;
     case CatalogueImport::SettingsOffer::OtherAccount:
@@ -237,4 +220,9 @@ void DlgImportData::offerSettings()
 void DlgImportData::setPriceChangesOffered(bool offered)
 {
     chk_pcntChanges->setVisible(offered);
+}
+
+bool DlgImportData::settingsImported() const
+{
+    return m_import->settingsImported();
 }

@@ -15,9 +15,9 @@ class QTreeWidget;
 
 // "Import Data": unpacks a catalogue file when it is constructed (CatalogueImport; a progress
 // box with Cancel shows for a large file, and a cancelled dialog closes itself), shows its
-// tables as a check-box tree and, on OK, moves the checked items into the account's catalogue
-// and offers the file's settings. OK stays disabled until something is checked. The unpacked
-// copy is removed with the dialog. Run it through Interaction::exec().
+// tables as a check-box tree and, on OK, hands the checked items and choices to the import,
+// shows its outcome and asks about the file's settings. OK stays disabled until something is
+// checked. The unpacked copy is removed with the dialog. Run it through Interaction::exec().
 class DlgImportData : public QDialog
 {
     Q_OBJECT
@@ -31,6 +31,8 @@ public:
     // Shows or hides the choice to leave out the file's % price changes (a catalogue of ours,
     // such as the example, is taken as it is).
     void setPriceChangesOffered(bool offered);
+    // The account's settings folder was (at least partly) replaced by the file's.
+    bool settingsImported() const;
 
 public slots:
     void okClicked();
@@ -40,11 +42,11 @@ public slots:
 private:
     // Unpacks the file, with a progress box (on the parent) for a large one.
     CatalogueImport::UnpackStatus unpack(QWidget *parent);
-    // Moves the items in, under a progress box with Cancel when there are many.
-    CatalogueImport::ItemResult importItems(const QStringList &work, bool excludePriceChanges, bool replace);
+    // Runs the import, under a progress box with Cancel when there are many items.
+    CatalogueImport::Outcome runImport(const CatalogueImport::Choices &choices);
     void fillTree();
     // Offers the file's settings after an import: refused for another account, else asked.
-    void offerSettings();
+    void offerSettings(CatalogueImport::SettingsOffer offer);
 
     std::unique_ptr<CatalogueImport> m_import;
 

@@ -68,9 +68,6 @@ public:
     // --- Publishing: uploads, downloads and the cloud change check (mainwindow_publish.cpp) ---
     // The single-shot timer of the cloud change check; each pass starts it again.
     QTimer *cloudChangeTimer() const { return m_cloudChangeTimer; }
-    // The clock of the publishing times and of the change check's working hours (the local
-    // time unless set; tests set their own).
-    void setPublishClock(const std::function<QDateTime()> &clock);
     // Asks the question; on Yes downloads the catalogue archive into the import dialog and
     // records its cloud time as the catalogue's last download.
     bool downloadProductData(const QString &question);
@@ -78,7 +75,8 @@ public:
     // and records its cloud time.
     bool downloadSettings(const QString &question);
     // Downloads a catalogue file of the account's space (or of another account's) and opens the
-    // import dialog on it; the cloud time goes to `modified`.
+    // import dialog on it; the cloud time goes to `modified`. The account's catalogue archive
+    // records its cloud time as the catalogue's last download.
     bool downloadCatalogueFile(const QString &name, QDateTime *modified = nullptr, const QString &account = QString());
 
 public slots:
@@ -146,9 +144,6 @@ public slots:
 signals:
     // Emitted with the path of every catalogue file handed to openUlzFile().
     void ulzFileOpened(const QString &path);
-    // Emitted at each point where an upload looks at its progress box's Cancel, just before it
-    // looks.
-    void uploadCheckpoint(QProgressDialog *progress);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -182,7 +177,6 @@ private:
     // Connects the upload and download entries and starts the cloud change check
     // (mainwindow_publish.cpp).
     void setupPublish();
-    QDateTime publishNow() const;
 
     void loadVatRate();
     void fillProducts();
@@ -210,8 +204,7 @@ private:
     QPointer<FileDownloader> m_versionDownloader;
     QString m_currentProduct;
     bool m_loading = false;
-    // Publishing (mainwindow_publish.cpp).
-    std::function<QDateTime()> m_publishClock;
+    // Publishing (mainwindow_publish.cpp): an upload or download waits for the cloud.
     bool m_publishBusy = false;
 };
 

@@ -74,6 +74,7 @@ void MainWindow::importCatalogueFile(
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::processEvents();
     }
+    bool settingsImported = false;
     {
         DlgImportData dialog(this, QDir::toNativeSeparators(path));
         if (waitCursor)
@@ -81,12 +82,15 @@ void MainWindow::importCatalogueFile(
         if (prepare)
             prepare(dialog);
         Interaction::exec(&dialog);
+        settingsImported = dialog.settingsImported();
     }
     // Imported tables may be in the older layout; the shown product may have been replaced.
     checkForV2Data();
     // Imported settings may bring another VAT rate or order-transfer columns.
-    loadVatRate();
-    setDefaultHeaders();
+    if (settingsImported) {
+        loadVatRate();
+        setDefaultHeaders();
+    }
     reload();
 }
 

@@ -1,81 +1,26 @@
 // Publishing: the catalogue and settings uploads, their downloads, the example catalogue and the
-// background check for newer data in the cloud. What goes into the archives and how downloaded
-// settings replace the Cfg folder are rules of the core (cloud/publishing.h); this file asks,
-// shows progress and reports.
-#include "mainwindow/mainform.h"
+// background check for newer data in the cloud. The workflows themselves (their steps, rules and
+// failures) are the core's (cloud/publishworkflow.h); this file asks, runs them under a progress
+// box or the wait cursor, and shows their outcome.
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/mainform.h"
 
 #include "app/interaction.h"
-#include "app/temporarynames.h"
-#include "app/utils.h"
 #include "app/workspace.h"
-#include "cloud/cloudstore.h"
 #include "cloud/publishing.h"
+#include "cloud/publishworkflow.h"
 #include "exchange/dlgimportdata.h"
-#include "exchange/publishhistory.h"
-#include "storage/catalogue.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QProgressDialog>
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
-// The window-modal progress box of an upload. Its Cancel is honoured only at the upload's
-// checkpoints (cancelled()), where the window first tells who listens.
-class UploadProgress
-{
-public:
-    UploadProgress(MainWindow *window, const QString &label, int maximum, int showAfterMs)
-        : m_window(window)
-        , m_box(label, QCoreApplication::translate("MainWindow", "Cancel"), 0, maximum, window,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
-    {
-        m_box.setObjectName(QStringLiteral("uploadProgress"));
-        m_box.setWindowTitle(QCoreApplication::translate("MainWindow", "Ulvo"));
-        m_box.setWindowModality(Qt::WindowModal);
-        m_box.setMinimumDuration(showAfterMs);
-        m_box.setAutoClose(false);
-        m_box.setAutoReset(false);
-    }
-    UploadProgress(const UploadProgress &) = delete;
-    UploadProgress &operator=(const UploadProgress &) = delete;
-    ~UploadProgress() { m_box.close(); }
-
-    void setValue(int value, const QString &label = QString())
-    {
-        if (!label.isEmpty())
-            m_box.setLabelText(label);
-        m_box.setValue(value);
-    }
-
-    bool cancelled()
-    {
-        QCoreApplication::processEvents();
-        emit m_window->uploadCheckpoint(&m_box);
-        return m_box.wasCanceled();
-    }
-
-private:
-    MainWindow *m_window;
-    QProgressDialog m_box;
-};
-
-// A working folder of the program's own in the temporary location, removed with everything in
-// it whatever way the operation ends.
-QString workTemplate()
-{
-    return Utils::TemporaryNames::publishFolderTemplate();
-}
-
-// Marks the window busy with the cloud for as long as it lives.
+// Marks the window busy with the cloud for as long as it lives (the change check's pass waits for
+// the next interval).
 class BusyFlag
 {
 public:
@@ -93,6 +38,113 @@ private:
     bool *m_flag;
     bool m_was;
 };
+
+// The window-modal progress box of an upload: a new box for each stage of the workflow (the
+// catalogue, then the settings). Its Cancel is looked at only at the workflow's checkpoints.
+class UploadProgress
+{
+public:
+    explicit UploadProgress(MainWindow *window)
+        : m_window(window)
+    { }
+    UploadProgress(const UploadProgress &) = delete;
+    UploadProgress &operator=(const UploadProgress &) = delete;
+    ~UploadProgress() { closeBox(); }
+
+    Publishing::Progress progress()
+    {
+        return [this](int step, int total, const QString &label) { show(step, total, label); };
+    }
+    Publishing::Cancel cancel()
+    {
+        return [this] {
+            QCoreApplication::processEvents();
+            return m_box && m_box->wasCanceled();
+        };
+    }
+
+private:
+    void show(int step, int total, const QString &label)
+    {
+        if (step == 0) {
+            closeBox();
+            m_box = std::make_unique<QProgressDialog>(label, QCoreApplication::translate("MainWindow", "Cancel"), 0,
+                total, m_window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+            m_box->setObjectName(QStringLiteral("uploadProgress"));
+            m_box->setWindowTitle(QCoreApplication::translate("MainWindow", "Ulvo"));
+            m_box->setWindowModality(Qt::WindowModal);
+            // The catalogue's box waits a moment before it shows; the settings' shows at once.
+            m_box->setMinimumDuration(total == Publishing::CatalogueUploadSteps ? 5 : 0);
+            m_box->setAutoClose(false);
+            m_box->setAutoReset(false);
+            return;
+        }
+        if (!m_box)
+            return;
+        if (!label.isEmpty())
+            m_box->setLabelText(label);
+        m_box->setValue(step);
+    }
+    void closeBox()
+    {
+        if (m_box)
+            m_box->close();
+        m_box.reset();
+    }
+
+    MainWindow *m_window;
+    std::unique_ptr<QProgressDialog> m_box;
+};
+
+// A download waits for the network under the wait cursor, the window marked busy with the cloud;
+// both end once the file is here (or the download fails).
+class DownloadWait
+{
+public:
+    explicit DownloadWait(bool *busy)
+        : m_busy(busy)
+    { }
+    DownloadWait(const DownloadWait &) = delete;
+    DownloadWait &operator=(const DownloadWait &) = delete;
+    ~DownloadWait() { end(); }
+
+    Publishing::Progress progress()
+    {
+        return [this](int step, int, const QString &) {
+            if (step == 0)
+                begin();
+            else
+                end();
+        };
+    }
+
+private:
+    void begin()
+    {
+        if (m_flag)
+            return;
+        m_flag = std::make_unique<BusyFlag>(m_busy);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    void end()
+    {
+        if (!m_flag)
+            return;
+        QApplication::restoreOverrideCursor();
+        m_flag.reset();
+    }
+
+    bool *m_busy;
+    std::unique_ptr<BusyFlag> m_flag;
+};
+// Shows the outcome of an upload: a failure as the critical message the workflow worded; a
+// cancel says nothing. True when everything reached the cloud.
+bool reportUpload(QObject *window, const Publishing::Outcome &outcome)
+{
+    if (outcome.status == Publishing::Outcome::Status::Failed)
+        Interaction::critical(window, outcome.errorTitle, outcome.errorText);
+    return outcome.done();
+}
 } // namespace
 
 void MainWindow::setupPublish()
@@ -111,16 +163,6 @@ void MainWindow::setupPublish()
         m_cloudChangeTimer->start(Publishing::FirstCheckDelay);
 }
 
-void MainWindow::setPublishClock(const std::function<QDateTime()> &clock)
-{
-    m_publishClock = clock;
-}
-
-QDateTime MainWindow::publishNow() const
-{
-    return m_publishClock ? m_publishClock() : QDateTime::currentDateTime();
-}
-
 // --- Uploads ---
 
 bool MainWindow::onUploadProductData(bool silent)
@@ -134,62 +176,18 @@ bool MainWindow::onUploadProductData(bool silent)
             != Interaction::Yes)
         return false;
     const BusyFlag busy(&m_publishBusy);
-    Utils::Workspace::appSettings().setValue(QStringLiteral("V3Only"), true);
-
-    QString error;
-    QString archive;
-    {
-        UploadProgress progress(this, tr("Upload Ulvo V3 Data to cloud..."), 10, 5);
-        // The cloud gets what is on the screen: unsaved edits are written first. An edit that
-        // could not be written (the user has been told why) stops the upload.
-        saveIfDirty();
-        if (dirty() != None)
-            return false;
-        if (progress.cancelled())
-            return false;
-        progress.setValue(1, tr("Uploading V3 Data..."));
-
-        // A catalogue with problems (a band without prices, a broken grid) is uploaded only when
-        // the user says so; a silent upload asks nothing.
-        if (!silent && !confirmHealthBeforeUpload())
-            return false;
-
-        QTemporaryDir work(workTemplate());
-        if (!work.isValid()) {
-            Interaction::critical(this, tr("Ulvo"), tr("Failed to create a temporary folder"));
-            return false;
-        }
-        archive = work.filePath(Publishing::catalogueObject());
-        switch (Publishing::packCatalogue(
-            Catalogue::current().productFolder(), archive, &error, [&progress] { return !progress.cancelled(); })) {
-        case Publishing::PackStatus::Packed:
-            break;
-        case Publishing::PackStatus::Cancelled:
-            return false;
-        case Publishing::PackStatus::Failed:
-            Interaction::critical(this, tr("Compress Error"), error);
-            return false;
-        }
-        progress.setValue(3);
-        if (!Utils::Cloud::uploadFile(archive, Publishing::catalogueObject(), &error, false)) {
-            Interaction::critical(this, tr("Upload Error"), error);
-            return false;
-        }
-        Publishing::setLastSync(Publishing::Data::Catalogue, publishNow());
-        progress.setValue(4);
-
-        // A copy of what the tablets now receive is kept for the publish history; a copy that
-        // cannot be kept is logged and does not fail the upload.
-        PublishHistory(Utils::Workspace::dataFolder()).record(archive);
-
-        const QString olderCatalogue = Utils::Workspace::cfgFolder() + Publishing::olderCatalogueFile();
-        if (QFileInfo(olderCatalogue).isFile()
-            && !Utils::Cloud::uploadFile(olderCatalogue, Publishing::olderCatalogueObject(), &error, false)) {
-            Interaction::critical(this, tr("Upload Error"), error);
-            return false;
-        }
-    }
-    return onUploadCfgData(silent);
+    // The cloud gets what is on the screen: unsaved edits are written first. An edit that could
+    // not be written (the user has been told why) stops the upload.
+    saveIfDirty();
+    if (dirty() != None)
+        return false;
+    Publishing::UploadOptions options = Publishing::UploadOptions::current();
+    // A catalogue with problems (a band without prices, a broken grid) is uploaded only when the
+    // user says so; a silent upload asks nothing.
+    if (!silent)
+        options.confirmCatalogue = [this] { return confirmHealthBeforeUpload(); };
+    UploadProgress progress(this);
+    return reportUpload(this, Publishing::uploadCatalogue(options, progress.progress(), progress.cancel()));
 }
 
 bool MainWindow::onUploadCfgData(bool silent)
@@ -201,40 +199,9 @@ bool MainWindow::onUploadCfgData(bool silent)
         return false;
     }
     const BusyFlag busy(&m_publishBusy);
-    UploadProgress progress(this, tr("Upload Settings data..."), 4, 0);
-    progress.setValue(1);
-
-    QTemporaryDir work(workTemplate());
-    if (!work.isValid()) {
-        Interaction::critical(this, tr("Ulvo"), tr("Failed to create a temporary folder"));
-        return false;
-    }
-    const QString copy = work.filePath(QStringLiteral("Cfg"));
-    if (!Utils::Fs::copyFolder(Utils::Workspace::cfgFolder(), copy, true)) {
-        Interaction::critical(this, tr("Ulvo"), tr("Failed to create temporary files\n") + Utils::lastError());
-        return false;
-    }
-    if (progress.cancelled())
-        return false;
-    progress.setValue(2);
-    const QString archive = work.filePath(Publishing::settingsObject());
-    QString error;
-    if (!Publishing::packSettings(copy, archive, &error)) {
-        Interaction::critical(this, tr("Compress Error"), error);
-        return false;
-    }
-    if (progress.cancelled())
-        return false;
-    progress.setValue(3);
-    if (!Utils::Cloud::uploadFile(archive, Publishing::settingsObject(), &error, false)) {
-        Interaction::critical(this, tr("Upload Error"), error);
-        return false;
-    }
-    Publishing::setLastSync(Publishing::Data::Settings, publishNow());
-    progress.setValue(4);
-    if (!Utils::Cloud::uploadData(Publishing::versionText(), Publishing::versionObject(), &error))
-        qWarning() << "setupver.txt not uploaded:" << error;
-    return true;
+    UploadProgress progress(this);
+    return reportUpload(
+        this, Publishing::uploadSettings(Publishing::UploadOptions::current(), progress.progress(), progress.cancel()));
 }
 
 // --- Downloads ---
@@ -243,47 +210,29 @@ bool MainWindow::downloadCatalogueFile(const QString &name, QDateTime *modified,
 {
     // The import may replace the shown product's files: unsaved edits are written first.
     onActionSave();
-    const bool example = name.startsWith(QLatin1String("example"), Qt::CaseInsensitive);
-    QTemporaryFile file(Utils::TemporaryNames::downloadFileTemplate());
-    if (!file.open()) {
-        Interaction::critical(
-            this, tr("Ulvo"), tr("Failed to create file to copy product data\n") + file.errorString());
+    Publishing::CatalogueDownload download;
+    download.name = name;
+    download.account = account;
+    const bool example = download.isExample();
+    const auto import = [this, example](const QString &file, const QDateTime &time) {
+        importCatalogueFile(file, false, [example, time](DlgImportData &dialog) {
+            if (example) {
+                dialog.setWindowTitle(tr("Import Example Data"));
+                dialog.setPriceChangesOffered(false);
+            } else {
+                dialog.setWindowTitle(
+                    tr("Import data uploaded ") + time.toLocalTime().toString(QStringLiteral("dd MMM yy h:mm A")));
+            }
+        });
+    };
+    DownloadWait wait(&m_publishBusy);
+    const Publishing::Outcome outcome = Publishing::downloadCatalogue(download, import, wait.progress(), {});
+    if (!outcome.done()) {
+        Interaction::critical(this, outcome.errorTitle, outcome.errorText);
         return false;
     }
-    QDateTime time;
-    QString error;
-    int status = 0;
-    {
-        const BusyFlag busy(&m_publishBusy);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        // The archive goes to the file as it arrives, never whole into memory.
-        status = Utils::Cloud::readCloudFile(name, &file, &error, example ? nullptr : &time, account);
-        QApplication::restoreOverrideCursor();
-    }
-    if (status != 0) {
-        if (file.error() != QFileDevice::NoError)
-            Interaction::critical(this, tr("Ulvo"), tr("Failed to write file\n") + file.errorString());
-        else
-            Interaction::critical(this, tr("Ulvo"), tr("Download Error\n") + error + QLatin1Char('\n') + name);
-        return false;
-    }
-    if (!file.flush()) {
-        Interaction::critical(this, tr("Ulvo"), tr("Failed to write file\n") + file.errorString());
-        return false;
-    }
-    file.close();
     if (modified)
-        *modified = time;
-
-    importCatalogueFile(file.fileName(), false, [example, time](DlgImportData &dialog) {
-        if (example) {
-            dialog.setWindowTitle(tr("Import Example Data"));
-            dialog.setPriceChangesOffered(false);
-        } else {
-            dialog.setWindowTitle(
-                tr("Import data uploaded ") + time.toLocalTime().toString(QStringLiteral("dd MMM yy h:mm A")));
-        }
-    });
+        *modified = outcome.cloudTime;
     return true;
 }
 
@@ -292,11 +241,7 @@ bool MainWindow::downloadProductData(const QString &question)
     if (Interaction::question(this, tr("Ulvo: Product Data"), question, Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return false;
-    QDateTime modified;
-    if (!downloadCatalogueFile(Publishing::catalogueObject(), &modified))
-        return false;
-    Publishing::setLastSync(Publishing::Data::Catalogue, modified);
-    return true;
+    return downloadCatalogueFile(Publishing::catalogueObject());
 }
 
 void MainWindow::on_actionDownload_Product_Data_triggered()
@@ -314,7 +259,8 @@ void MainWindow::on_actionDownloadExample_triggered()
             Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return;
-    downloadCatalogueFile(Publishing::exampleObject(), nullptr, Publishing::exampleAccount());
+    const Publishing::CatalogueDownload example = Publishing::CatalogueDownload::exampleData();
+    downloadCatalogueFile(example.name, nullptr, example.account);
 }
 
 void MainWindow::onDownloadCfgData()
@@ -329,55 +275,18 @@ bool MainWindow::downloadSettings(const QString &question)
     if (Interaction::question(this, tr("Ulvo: Settings Data"), question, Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return false;
-    QTemporaryDir work(workTemplate());
-    QFile file(work.filePath(Publishing::settingsObject()));
-    if (!work.isValid() || !file.open(QIODevice::WriteOnly)) {
-        Interaction::critical(this, tr("Ulvo"), tr("Failed to create file to copy cfg data\n") + file.errorString());
-        return false;
-    }
-    QDateTime modified;
-    QString error;
-    int status = 0;
-    {
-        const BusyFlag busy(&m_publishBusy);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        status = Utils::Cloud::readCloudFile(Publishing::settingsObject(), &file, &error, &modified);
-        QApplication::restoreOverrideCursor();
-    }
-    if (status != 0 || !file.flush()) {
-        if (file.error() != QFileDevice::NoError)
-            Interaction::critical(this, tr("Ulvo"), tr("Failed to write file\n") + file.errorString());
-        else
-            Interaction::critical(this, tr("Ulvo"), tr("Cfg Download Error\n") + error);
-        return false;
-    }
-    file.close();
-
-    // The archive is checked and unpacked whole before any settings file changes; the cloud
-    // time is recorded only once the settings were replaced, so a failure leaves the newer cloud
-    // settings on offer.
-    const Publishing::SettingsReplacement result
-        = Publishing::replaceSettings(file.fileName(), Utils::Workspace::cfgFolder());
-    switch (result.status) {
-    case Publishing::SettingsReplacement::Refused:
-        Interaction::critical(this, tr("ulvo"), tr("Failed to unzip file\n") + result.error);
-        return false;
-    case Publishing::SettingsReplacement::Partial:
-        qWarning() << "Settings download: not replaced" << result.notReplaced;
-        Interaction::critical(this, tr("Ulvo"),
-            tr("Failed to copy Cfg data\n") + result.error + QLatin1Char('\n')
-                + tr("These settings files were not replaced:\n%1").arg(result.notReplaced.join(QLatin1Char('\n'))));
-        // The replaced ones are in force already.
+    DownloadWait wait(&m_publishBusy);
+    const Publishing::Outcome outcome
+        = Publishing::downloadSettings(Utils::Workspace::cfgFolder(), wait.progress(), {});
+    if (!outcome.done())
+        Interaction::critical(this, outcome.errorTitle, outcome.errorText);
+    // New settings may bring another VAT rate or order-transfer columns.
+    if (outcome.settingsChanged) {
         loadVatRate();
         setDefaultHeaders();
-        return false;
-    case Publishing::SettingsReplacement::Replaced:
-        break;
     }
-    Publishing::setLastSync(Publishing::Data::Settings, modified);
-    // New settings may bring another VAT rate or order-transfer columns.
-    loadVatRate();
-    setDefaultHeaders();
+    if (!outcome.done())
+        return false;
     Interaction::information(this, tr("Ulvo"), tr("Download Setting complete."));
     return true;
 }
@@ -386,34 +295,19 @@ bool MainWindow::downloadSettings(const QString &question)
 
 void MainWindow::checkForS3Change()
 {
+    int interval = Publishing::nextCheckInterval(QTime::currentTime());
     // An upload or download waiting for the network lets the timer's pass run in between; it
     // comes again at the next interval instead.
     if (!m_publishBusy) {
         const BusyFlag busy(&m_publishBusy);
-        for (const Publishing::Data data : { Publishing::Data::Catalogue, Publishing::Data::Settings }) {
-            const QDateTime local = Publishing::lastSync(data);
-            if (!local.isValid())
-                continue;
-            const bool catalogue = data == Publishing::Data::Catalogue;
-            const QString object = catalogue ? Publishing::catalogueObject() : Publishing::settingsObject();
-            QDateTime cloud;
-            QString error;
-            // A failed query is only logged: the next pass asks again, and the other half of
-            // this pass still runs.
-            if (!Utils::Cloud::cloudFileModified(object, &error, &cloud)) {
-                qDebug() << (catalogue ? "checkForS3Change" : "checkForS3Change local, S3") << error;
-                continue;
-            }
-            if (!Publishing::cloudIsNewer(local, cloud))
-                continue;
-            const QString notice = Publishing::changeNotice(data, local, cloud);
-            if (catalogue) {
+        Publishing::ChangeCheck check;
+        check.offer = [this](Publishing::Data data, const QString &notice) {
+            if (data == Publishing::Data::Catalogue)
                 downloadProductData(notice);
-            } else {
-                qDebug() << "checkForS3Change local, S3" << local << cloud;
+            else
                 downloadSettings(notice);
-            }
-        }
+        };
+        interval = Publishing::checkForChanges(check).nextInterval;
     }
-    m_cloudChangeTimer->start(Publishing::nextCheckInterval(publishNow().time()));
+    m_cloudChangeTimer->start(interval);
 }

@@ -1,7 +1,8 @@
-// Publishing from the real main window against a local S3-compatible server: the uploads and
-// what their archives hold (fetched back by an independent S3 client), Cancel at every
-// checkpoint, clouds that refuse or are missing, the downloads, and the cloud change check with
-// its clock set by the test.
+// Publishing from the real main window against a local S3-compatible server: the menu entries
+// reach the workflows, the questions come first, the progress box's Cancel is honoured, and the
+// outcome is shown in the workflows' words. The workflows' own rules (the order of steps, every
+// checkpoint, what the archives hold, failures, the change check's decisions) are tested without
+// a window in tests/cloud/tst_publishworkflow.cpp.
 #include "app/inifiles.h"
 #include "scriptedinteraction.h"
 #include "testdata.h"
@@ -21,8 +22,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDirIterator>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QTcpServer>
@@ -67,17 +66,6 @@ QStringList tempEntries()
     return QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// The names of a zip archive's entries as the zip tools list them.
-QStringList unzipListing(const QString &archive)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), archive });
-    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
-        return { QStringLiteral("<unzip failed>") };
-    QStringList names = QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    names.sort();
-    return names;
-}
 } // namespace
 
 class TestPublishWindow : public QObject
@@ -95,30 +83,21 @@ private slots:
     void cleanup();
 
     void menuEntriesEnabled();
-    void uploadTakesExactlyTheTable();
-    void cancelAtEachCheckpoint_data();
-    void cancelAtEachCheckpoint();
-    void cloudThatFailsChangesNothing_data();
-    void cloudThatFailsChangesNothing();
+    void uploadFromTheMenu();
+    void cancelOnTheProgressBox();
+    void failedUploadShowsTheError();
 
     void productDownloadOpensImport();
     void exampleDownload();
     void settingsDownloadReplacesFiles();
-    void corruptSettingsArchiveChangesNothing();
     void downloadFromMissingCloudChangesNothing();
 
-    void changeNoticeAfterTolerance_data();
-    void changeNoticeAfterTolerance();
-    void checkRearmsByHour_data();
-    void checkRearmsByHour();
-    void failedQueryStillRearmsAndChecksSettings();
+    void changeCheckOffersAndRearms();
+    void changeCheckWithoutCloudShowsNothing();
 
     void olderDataConvertedAfterAccountChange();
 
 private:
-    // Fetches an object with a client that shares nothing with the program (botocore's signer
-    // and Python's HTTP client) into a file.
-    bool fetch(const QString &key, const QString &file);
     bool putObject(const QString &key, const QByteArray &body);
     QStringList objects();
     QDateTime cloudTime(const QString &name);
@@ -158,29 +137,6 @@ void TestPublishWindow::cleanup()
     m_window.reset();
     m_script.reset();
     m_ws.reset();
-}
-
-bool TestPublishWindow::fetch(const QString &key, const QString &file)
-{
-    const QString script = QStringLiteral(
-        "import sys, urllib.request, boto3\n"
-        "from botocore.config import Config\n"
-        "port, bucket, key_id, secret, key, out = sys.argv[1:]\n"
-        "s3 = boto3.client('s3', endpoint_url='http://127.0.0.1:' + port, aws_access_key_id=key_id,\n"
-        "    aws_secret_access_key=secret, region_name='us-east-1',\n"
-        "    config=Config(signature_version='s3', s3={'addressing_style': 'path'}))\n"
-        "url = s3.generate_presigned_url('get_object', Params={'Bucket': bucket, 'Key': key}, ExpiresIn=120)\n"
-        "with urllib.request.urlopen(url) as reply, open(out, 'wb') as f:\n"
-        "    f.write(reply.read())\n");
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-        { QStringLiteral("-c"), script, QString::number(m_server.port()), Bucket, QString::fromLatin1(AccessKeyId),
-            QString::fromLatin1(SecretKey), key, file });
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        qWarning() << python.readAllStandardError();
-        return false;
-    }
-    return true;
 }
 
 bool TestPublishWindow::putObject(const QString &key, const QByteArray &body)
@@ -251,110 +207,62 @@ void TestPublishWindow::menuEntriesEnabled()
     QCOMPARE(m_window->cloudChangeTimer()->interval(), 4000);
 }
 
-void TestPublishWindow::uploadTakesExactlyTheTable()
+void TestPublishWindow::uploadFromTheMenu()
 {
     makeCatalogue();
     m_ws->writeFile(m_ws->cfgFolder() + "unsupportedV3data.ulz"_s, "older catalogue");
-    const QDateTime uploadTime(QDate(2026, 5, 4), QTime(11, 12, 13));
-    m_window->setPublishClock([uploadTime] { return uploadTime; });
     m_script->answer(Interaction::Yes);
     // The catalogue has problems the check reports (a product whose prices stay home, ranges
     // without bands): the user uploads anyway.
     m_script->handleDialog([](QObject *) { return int(QDialog::Accepted); });
     QAction *upload = m_window->findChild<QAction *>("actionUpload"_s);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const QStringList tempBefore = tempEntries();
     upload->trigger();
 
     QCOMPARE(m_script->messages().size(), 1); // only the question
     QCOMPARE(m_script->messages().first().title, "Upload"_s);
     QCOMPARE(m_script->messages().first().text, "Upload data?"_s);
+    QCOMPARE(m_script->dialogClasses(), QStringList { "DlgCatalogueHealth"_s });
     QCOMPARE(objects(), TestData::texts({ "UlvoCfg.zip", "UlvoData.zip", "V3UlvoData.zip", "setupver.txt" }));
-    QCOMPARE(Publishing::lastSync(Publishing::Data::Catalogue), uploadTime);
-    QCOMPARE(Publishing::lastSync(Publishing::Data::Settings), uploadTime);
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    for (const Publishing::Data data : { Publishing::Data::Catalogue, Publishing::Data::Settings }) {
+        const QDateTime recorded = Publishing::lastSync(data);
+        QVERIFY(recorded >= before && recorded <= after);
+    }
     QVERIFY(Utils::Workspace::appSettings().value("V3Only"_s).toBool());
     QCOMPARE(tempEntries(), tempBefore);
-
-    QTemporaryDir out;
-    const QString catalogue = out.filePath("catalogue.zip"_s);
-    QVERIFY(fetch(m_account + "/V3UlvoData.zip"_s, catalogue));
-    QCOMPARE(unzipListing(catalogue),
-        TestData::texts(
-            { "Products/", "Products/Roller/", "Products/Roller/Extras/", "Products/Roller/Extras/Brackets.csv",
-                "Products/Roller/Extras/Prices/", "Products/Roller/Extras/Prices/Motor table.csv",
-                "Products/Roller/Extras/Prices/setting.ini", "Products/Roller/Extras/_info.csv",
-                "Products/Roller/Prices/", "Products/Roller/Prices/Band A.csv", "Products/Roller/Prices/setting.ini",
-                "Products/Roller/Ranges/", "Products/Roller/Ranges/Dimout.csv", "Products/Roller/prod.ini",
-                "Products/Vertical/", "Products/Vertical/Ranges/", "Products/Vertical/Ranges/Louvres.csv" }));
-    const QString settings = out.filePath("settings.zip"_s);
-    QVERIFY(fetch(m_account + "/UlvoCfg.zip"_s, settings));
-    QCOMPARE(unzipListing(settings), TestData::texts({ "docs/", "logo0.png", "quote.m", "values.cfg" }));
-    const QString version = out.filePath("version.txt"_s);
-    QVERIFY(fetch(m_account + "/setupver.txt"_s, version));
-    QFile versionFile(version);
-    QVERIFY(versionFile.open(QIODevice::ReadOnly));
-    QCOMPARE(versionFile.readAll(), QByteArray("3.4.3"));
+    QVERIFY(!m_window->findChild<QProgressDialog *>("uploadProgress"_s));
 }
 
-void TestPublishWindow::cancelAtEachCheckpoint_data()
+void TestPublishWindow::cancelOnTheProgressBox()
 {
-    QTest::addColumn<int>("checkpoint");
-    QTest::addColumn<QStringList>("uploaded");
-    // Checkpoints: before packing, after each of the two products, then in the settings upload
-    // after the copy and before its upload.
-    QTest::newRow("before packing") << 1 << QStringList();
-    QTest::newRow("after the first product") << 2 << QStringList();
-    QTest::newRow("after the last product") << 3 << QStringList();
-    QTest::newRow("settings copied") << 4 << QStringList { "V3UlvoData.zip"_s };
-    QTest::newRow("settings packed") << 5 << QStringList { "V3UlvoData.zip"_s };
-    QTest::newRow("never") << 0 << TestData::texts({ "UlvoCfg.zip", "V3UlvoData.zip", "setupver.txt" });
-}
-
-void TestPublishWindow::cancelAtEachCheckpoint()
-{
-    QFETCH(int, checkpoint);
-    QFETCH(QStringList, uploaded);
-    TestData::makeTree(m_ws->productFolder(), TestData::texts({ "A/Prices/Band.csv", "B/Prices/Band.csv" }));
-    TestData::makeTree(m_ws->cfgFolder(), TestData::texts({ "values.cfg" }));
-    int seen = 0;
-    connect(m_window.get(), &MainWindow::uploadCheckpoint, this, [&seen, checkpoint](QProgressDialog *progress) {
-        if (++seen == checkpoint)
-            progress->cancel();
+    makeCatalogue();
+    m_script->answer(Interaction::Yes);
+    // The box is up while the catalogue is checked: Cancel pressed then stops the upload at the
+    // next checkpoint, after the first product.
+    bool boxShown = false;
+    m_script->handleDialog([this, &boxShown](QObject *) {
+        auto *box = m_window->findChild<QProgressDialog *>("uploadProgress"_s);
+        boxShown = box && box->labelText() == "Uploading V3 Data..."_s && box->windowModality() == Qt::WindowModal;
+        if (box)
+            box->cancel();
+        return int(QDialog::Accepted);
     });
-    const QStringList tempBefore = tempEntries();
-    QCOMPARE(m_window->onUploadProductData(true), checkpoint == 0);
-    QCOMPARE(seen, checkpoint == 0 ? 5 : checkpoint);
-    QCOMPARE(objects(), uploaded);
-    QCOMPARE(tempEntries(), tempBefore);
-    QVERIFY(m_script->messages().isEmpty());
-    QCOMPARE(Publishing::lastSync(Publishing::Data::Catalogue).isValid(), !uploaded.isEmpty());
-    QCOMPARE(Publishing::lastSync(Publishing::Data::Settings).isValid(), uploaded.size() == 3);
+    QVERIFY(!m_window->onUploadProductData());
+    QVERIFY(boxShown);
+    QCOMPARE(m_script->messages().size(), 1); // the question; a cancel says nothing
+    QVERIFY(objects().isEmpty());
+    QVERIFY(!Publishing::lastSync(Publishing::Data::Catalogue).isValid());
+    QVERIFY(!Publishing::lastSync(Publishing::Data::Settings).isValid());
 }
 
-void TestPublishWindow::cloudThatFailsChangesNothing_data()
+void TestPublishWindow::failedUploadShowsTheError()
 {
-    QTest::addColumn<QString>("cloud");
-    QTest::newRow("refuses") << "refuses"_s;
-    QTest::newRow("missing") << "missing"_s;
-    QTest::newRow("stalls") << "stalls"_s;
-}
-
-void TestPublishWindow::cloudThatFailsChangesNothing()
-{
-    QFETCH(QString, cloud);
     makeCatalogue();
     const QDateTime earlier(QDate(2026, 1, 2), QTime(3, 4, 5));
     Publishing::setLastSync(Publishing::Data::Catalogue, earlier);
-    Publishing::setLastSync(Publishing::Data::Settings, earlier);
-    // A server that takes connections and never answers.
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost));
-    if (cloud == "refuses"_s)
-        configureCloud(m_server.port(), "not the secret");
-    else if (cloud == "missing"_s)
-        configureCloud(closedPort());
-    else
-        configureCloud(silent.serverPort());
-    const QStringList tempBefore = tempEntries();
+    configureCloud(closedPort());
 
     QVERIFY(!m_window->onUploadProductData(true));
     QCOMPARE(m_script->messages().size(), 1);
@@ -362,13 +270,10 @@ void TestPublishWindow::cloudThatFailsChangesNothing()
     QCOMPARE(m_script->lastMessage().title, "Upload Error"_s);
     QVERIFY(m_script->lastMessage().text.startsWith("Upload Failed "_s));
     QVERIFY(!m_window->onUploadCfgData());
+    QCOMPARE(m_script->messages().size(), 2);
     QCOMPARE(m_script->lastMessage().title, "Upload Error"_s);
-
-    configureCloud(m_server.port());
-    QVERIFY(objects().isEmpty());
     QCOMPARE(Publishing::lastSync(Publishing::Data::Catalogue), earlier);
-    QCOMPARE(Publishing::lastSync(Publishing::Data::Settings), earlier);
-    QCOMPARE(tempEntries(), tempBefore);
+    QVERIFY(!Publishing::lastSync(Publishing::Data::Settings).isValid());
 }
 
 void TestPublishWindow::productDownloadOpensImport()
@@ -445,30 +350,6 @@ void TestPublishWindow::settingsDownloadReplacesFiles()
     QCOMPARE(Publishing::lastSync(Publishing::Data::Settings), cloudTime(Publishing::settingsObject()));
 }
 
-void TestPublishWindow::corruptSettingsArchiveChangesNothing()
-{
-    const QString cfg = m_ws->cfgFolder();
-    m_ws->writeFile(cfg + "values.cfg"_s, "local values");
-    QVERIFY(putObject(m_account + "/UlvoCfg.zip"_s, "PK\x03\x04 this is no archive at all"));
-    const QDateTime before(QDate(2026, 1, 2), QTime(3, 4, 5));
-    Publishing::setLastSync(Publishing::Data::Settings, before);
-    const QStringList tempBefore = tempEntries();
-
-    QVERIFY(!m_window->downloadSettings("Download?"_s));
-    QCOMPARE(m_script->messages().size(), 1); // the question is not answered Yes
-    m_script->clear();
-    m_script->answer(Interaction::Yes);
-    QVERIFY(!m_window->downloadSettings("Download?"_s));
-    QCOMPARE(m_script->lastMessage().kind, Interaction::Kind::Critical);
-    QCOMPARE(m_script->lastMessage().title, "ulvo"_s);
-    QVERIFY(m_script->lastMessage().text.startsWith("Failed to unzip file\nInvalid data from the cloud: "_s));
-    QCOMPARE(m_ws->readFile(cfg + "values.cfg"_s), QByteArray("local values"));
-    QCOMPARE(
-        QDir(cfg).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { "values.cfg"_s });
-    QCOMPARE(Publishing::lastSync(Publishing::Data::Settings), before);
-    QCOMPARE(tempEntries(), tempBefore);
-}
-
 void TestPublishWindow::downloadFromMissingCloudChangesNothing()
 {
     const QDateTime before(QDate(2026, 1, 2), QTime(3, 4, 5));
@@ -478,6 +359,10 @@ void TestPublishWindow::downloadFromMissingCloudChangesNothing()
     configureCloud(closedPort());
     const QStringList tempBefore = tempEntries();
 
+    // No asks nothing of the cloud.
+    m_script->answer(Interaction::No);
+    QVERIFY(!m_window->downloadSettings("Download?"_s));
+    QCOMPARE(m_script->messages().size(), 1);
     m_script->answer(Interaction::Yes);
     QVERIFY(!m_window->downloadProductData("Download?"_s));
     QCOMPARE(m_script->lastMessage().kind, Interaction::Kind::Critical);
@@ -495,77 +380,44 @@ void TestPublishWindow::downloadFromMissingCloudChangesNothing()
     QCOMPARE(tempEntries(), tempBefore);
 }
 
-void TestPublishWindow::changeNoticeAfterTolerance_data()
+void TestPublishWindow::changeCheckOffersAndRearms()
 {
-    QTest::addColumn<int>("seconds");
-    QTest::addColumn<bool>("notice");
-    QTest::newRow("30 s") << 30 << false;
-    QTest::newRow("31 s") << 31 << true;
-}
-
-void TestPublishWindow::changeNoticeAfterTolerance()
-{
-    QFETCH(int, seconds);
-    QFETCH(bool, notice);
+    // Both the catalogue and the settings in the cloud are newer than this computer's.
     QVERIFY(Utils::Cloud::uploadData("archive", Publishing::catalogueObject(), nullptr));
-    const QDateTime cloud = cloudTime(Publishing::catalogueObject());
-    Publishing::setLastSync(Publishing::Data::Catalogue, cloud.toLocalTime().addSecs(-seconds));
+    QVERIFY(Utils::Cloud::uploadData("settings", Publishing::settingsObject(), nullptr));
+    const QDateTime catalogue = cloudTime(Publishing::catalogueObject());
+    const QDateTime settings = cloudTime(Publishing::settingsObject());
+    const QDateTime local = catalogue.toLocalTime().addSecs(-31);
+    Publishing::setLastSync(Publishing::Data::Catalogue, local);
+    Publishing::setLastSync(Publishing::Data::Settings, local);
+    m_window->cloudChangeTimer()->stop();
+    m_script->answer(Interaction::No);
     m_script->answer(Interaction::No);
     m_window->checkForS3Change();
-    QCOMPARE(m_script->messages().size(), notice ? 1 : 0);
-    if (notice) {
-        QCOMPARE(m_script->lastMessage().title, "Ulvo: Product Data"_s);
-        QVERIFY(m_script->lastMessage().text.startsWith("Your product data in the cloud was updated at:\n"_s));
-    }
+    QCOMPARE(m_script->messages().size(), 2);
+    QCOMPARE(m_script->messages().at(0).title, "Ulvo: Product Data"_s);
+    QCOMPARE(m_script->messages().at(0).text, Publishing::changeNotice(Publishing::Data::Catalogue, local, catalogue));
+    QCOMPARE(m_script->messages().at(1).title, "Ulvo: Settings Data"_s);
+    QCOMPARE(m_script->messages().at(1).text, Publishing::changeNotice(Publishing::Data::Settings, local, settings));
+    // No was the answer: nothing downloaded, nothing recorded.
+    QVERIFY(m_script->dialogClasses().isEmpty());
+    QCOMPARE(Publishing::lastSync(Publishing::Data::Catalogue), local);
+    QCOMPARE(Publishing::lastSync(Publishing::Data::Settings), local);
     QVERIFY(m_window->cloudChangeTimer()->isActive());
+    QVERIFY(m_window->cloudChangeTimer()->interval() == 300000 || m_window->cloudChangeTimer()->interval() == 3000000);
 }
 
-void TestPublishWindow::checkRearmsByHour_data()
+void TestPublishWindow::changeCheckWithoutCloudShowsNothing()
 {
-    QTest::addColumn<QTime>("time");
-    QTest::addColumn<int>("interval");
-    QTest::newRow("05:59") << QTime(5, 59) << 3000000;
-    QTest::newRow("06:00") << QTime(6, 0) << 300000;
-}
-
-void TestPublishWindow::checkRearmsByHour()
-{
-    QFETCH(QTime, time);
-    QFETCH(int, interval);
-    m_window->setPublishClock([time] { return QDateTime(QDate(2026, 6, 1), time); });
-    m_window->cloudChangeTimer()->stop();
-    m_window->checkForS3Change();
-    QVERIFY(m_window->cloudChangeTimer()->isActive());
-    QCOMPARE(m_window->cloudChangeTimer()->interval(), interval);
-}
-
-void TestPublishWindow::failedQueryStillRearmsAndChecksSettings()
-{
-    // The catalogue was never uploaded from anywhere: its query fails. The settings in the cloud
-    // are newer than this computer's.
     const QDateTime local(QDate(2025, 12, 1), QTime(8, 0));
     Publishing::setLastSync(Publishing::Data::Catalogue, local);
-    QVERIFY(Utils::Cloud::uploadData("settings", Publishing::settingsObject(), nullptr));
     Publishing::setLastSync(Publishing::Data::Settings, local);
-    const QDateTime cloud = cloudTime(Publishing::settingsObject());
-    m_window->cloudChangeTimer()->stop();
-    m_script->answer(Interaction::No);
-    m_window->checkForS3Change();
-
-    QCOMPARE(m_script->messages().size(), 1);
-    QCOMPARE(m_script->lastMessage().title, "Ulvo: Settings Data"_s);
-    QCOMPARE(m_script->lastMessage().text, Publishing::changeNotice(Publishing::Data::Settings, local, cloud));
-    QVERIFY(m_script->lastMessage().text.contains(cloud.toLocalTime().toString("ddd dd-MM-yyyy hh:mm a"_s)));
-    QVERIFY(m_window->cloudChangeTimer()->isActive());
-
-    // No cloud at all: nothing is shown, the next pass is still planned.
-    m_script->clear();
     configureCloud(closedPort());
     m_window->cloudChangeTimer()->stop();
     m_window->checkForS3Change();
     QVERIFY(m_script->messages().isEmpty());
+    // The next pass is still planned.
     QVERIFY(m_window->cloudChangeTimer()->isActive());
-    QCOMPARE(Publishing::lastSync(Publishing::Data::Settings), local);
 }
 
 void TestPublishWindow::olderDataConvertedAfterAccountChange()
