@@ -687,4 +687,11 @@ QSettings::Format format()
     return registered;
 }
 
+QString text(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
 } // namespace IniFiles

@@ -28,6 +28,10 @@ QSettings::Format format();
 // or blank. A damaged file still gives the keys of its sound lines.
 bool wellFormed(const QString &path);
 
+// A value read back as the text that was written. An unquoted value holding commas reads as a
+// list in this format; it is put back together with the commas it was written with.
+QString text(const QVariant &value);
+
 // The reading and writing behind format(), for the tests.
 bool read(QIODevice &device, QSettings::SettingsMap &map);
 bool write(QIODevice &device, const QSettings::SettingsMap &map);

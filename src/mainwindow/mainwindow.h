@@ -13,7 +13,6 @@
 class DlgCatalogueEditor;
 struct MainForm;
 class DlgImportData;
-class QProgressDialog;
 class OlderFormatCheck;
 class EdiSettingsWidget;
 class DlgCatalogueHealth;
@@ -141,10 +140,6 @@ public slots:
     void newSettingValue();
     void checkifNewInstall();
 
-signals:
-    // Emitted with the path of every catalogue file handed to openUlzFile().
-    void ulzFileOpened(const QString &path);
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     // Catalogue files dropped on the window are imported (mainwindow_exchange.cpp).
@@ -177,6 +172,8 @@ private:
     // Connects the upload and download entries and starts the cloud change check
     // (mainwindow_publish.cpp).
     void setupPublish();
+    // Downloads the example catalogue into the import dialog, asking nothing first.
+    void downloadExample();
 
     void loadVatRate();
     void fillProducts();

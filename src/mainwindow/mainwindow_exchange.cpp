@@ -97,7 +97,6 @@ void MainWindow::importCatalogueFile(
 void MainWindow::openUlzFile(const QString &path)
 {
     qDebug() << "openUlzFile" << path;
-    emit ulzFileOpened(path);
 
     QString file = path;
     if (file.startsWith(QLatin1String("file:///"))) {

@@ -259,6 +259,11 @@ void MainWindow::on_actionDownloadExample_triggered()
             Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return;
+    downloadExample();
+}
+
+void MainWindow::downloadExample()
+{
     const Publishing::CatalogueDownload example = Publishing::CatalogueDownload::exampleData();
     downloadCatalogueFile(example.name, nullptr, example.account);
 }

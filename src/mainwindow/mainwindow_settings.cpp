@@ -157,5 +157,6 @@ void MainWindow::checkifNewInstall()
             Interaction::Yes | Interaction::No)
         != Interaction::Yes)
         return;
-    ui->actionDownloadExample->trigger();
+    // The user has just said Yes: the download's own question is not asked again.
+    downloadExample();
 }

@@ -40,9 +40,7 @@ double readVatRate(const QString &cfgFolder, QString *problem)
     const QString file = QDir(cfgFolder).filePath(QStringLiteral("values.cfg"));
     const QSettings values(file, IniFiles::format());
     const QVariant stored = values.value(QStringLiteral("vr_d"));
-    // A list (a value with a comma) is joined back to the text that was written.
-    const QString text = stored.userType() == QMetaType::QStringList ? stored.toStringList().join(QLatin1Char(','))
-                                                                     : stored.toString();
+    const QString text = IniFiles::text(stored);
     bool ok = false;
     const double rate = numberFromText(text, &ok);
     if (problem) {

@@ -37,10 +37,7 @@ const QString DefaultPath = QStringLiteral("EDI-");
 // is put back together.
 QString text(const QSettings &settings, const QString &key, const QString &defaultValue = QString())
 {
-    const QVariant value = settings.value(key, defaultValue);
-    if (value.userType() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
+    return IniFiles::text(settings.value(key, defaultValue));
 }
 
 // edi.cfg holds the order-transfer password: only its owner may read it, from its first byte on

@@ -17,13 +17,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("SettingsFiles", text);
 }
 
-QString joined(const QVariant &value)
-{
-    if (value.userType() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
-}
-
 // Whether a file holds lines that are neither settings, comments nor section heads: then it is
 // not a settings file, and writing the few keys read from it would lose the rest.
 bool holdsOtherText(const QString &path)
@@ -102,7 +95,7 @@ QString SettingsFile::text(const QString &key, const QString &defaultValue) cons
 {
     if (!contains(key))
         return defaultValue;
-    return joined(m_settings->value(key));
+    return IniFiles::text(m_settings->value(key));
 }
 
 QVariant SettingsFile::value(const QString &key, const QVariant &defaultValue) const

@@ -331,6 +331,8 @@ void TestPublishing::settingsArchiveOfOtherToolsRefused()
     for (const QString &text : named)
         QVERIFY2(result.error.contains(text), qPrintable(result.error));
     QCOMPARE(filesBelow(cfg), before);
+}
+
 // edi.cfg holds the order-transfer password: taken from a downloaded archive it is owner-only,
 // whether it replaces this computer's own file or arrives new.
 void TestPublishing::downloadedCredentialsStayOwnerOnly()

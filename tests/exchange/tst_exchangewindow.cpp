@@ -318,13 +318,11 @@ void TestExchangeWindow::secondLaunch()
 
     ScriptedInteraction ui;
     MainWindow window;
-    QSignalSpy spy(&window, &MainWindow::ulzFileOpened);
     ui.handleDialog(importEverything);
     if (!logged.isEmpty())
         QTest::ignoreMessage(QtCriticalMsg, qPrintable(logged));
     window.openUlzFile(handedOver);
 
-    QCOMPARE(spy.count(), 1);
     QVERIFY(!Utils::Workspace::appSettings().contains(QStringLiteral("imp")));
     QCOMPARE(ui.dialogClasses().size(), opened ? 1 : 0);
     QCOMPARE(products(window), opened ? names({ "Roller" }) : QStringList());

@@ -266,6 +266,22 @@ private slots:
         QVERIFY(QFileInfo::exists(ws->cfgFolder() + "values.cfg.u"_s) == false);
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
     }
+
+    // A new user without a catalogue who says Yes to the example catalogue is not asked again
+    // before it downloads.
+    void exampleCatalogueIsAskedForOnce()
+    {
+        QDir(ws->productFolder()).removeRecursively();
+        ScriptedInteraction ui;
+        ui.answer(Interaction::Yes);
+        MainWindow window;
+        QTRY_VERIFY(!ui.messages().isEmpty());
+        QVERIFY(ui.messages().constFirst().text.startsWith("Download an example catalogue of products and prices?."_s));
+        // The download itself (no cloud here) fails, and says so: no second question.
+        QTRY_VERIFY(ui.messages().size() > 1);
+        for (int i = 1; i < ui.messages().size(); ++i)
+            QVERIFY2(ui.messages().at(i).kind != Interaction::Kind::Question, qPrintable(ui.messages().at(i).text));
+    }
 };
 
 ULVO_GUI_TEST_MAIN(TestSettingsWindow)
