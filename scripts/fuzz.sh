@@ -14,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 FUZZ_BUILD_DIR="${ULVO_FUZZ_BUILD_DIR:-$REPO/build-fuzz}"
 SEEDS="$REPO/tests/fuzz/corpus"
 TARGETS=(fuzz_pricegrid fuzz_clipboard fuzz_cipher fuzz_s3listing fuzz_zipname fuzz_unzip fuzz_inifiles
-    fuzz_textencodings)
+    fuzz_textencodings fuzz_templatemerge fuzz_userrecord fuzz_edisettings fuzz_publishhistory fuzz_cataloguehealth)
 # Memory is bounded: an input that makes the program set aside more than this fails.
 LIMITS=(-malloc_limit_mb=512 -rss_limit_mb=1536 -timeout=30 -max_len=65536)
 
