@@ -5,10 +5,15 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QSharedMemory>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtEndian>
 
 #include <cstdlib>
@@ -17,15 +22,62 @@
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #elif defined(Q_OS_UNIX)
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
-constexpr int blockSize = 8;
+#if defined(Q_OS_UNIX)
+using StatBuffer = struct stat;
+#endif
+
 const char *const pendingTypeProperty = "ulvoConnectionType";
 const char *const pendingIdProperty = "ulvoInstanceId";
 const char *const bufferProperty = "ulvoMessage";
+
+// The count of secondaries started beside the primary, kept next to its lock.
+QString countFileName(const QString &lockFile)
+{
+    return lockFile + QStringLiteral(".count");
+}
+
+// Takes the lock at path. A lock file naming a process that has ended is removed by tryLock; one
+// it cannot judge (a start killed while writing it leaves it empty) is removed here when no
+// process holds it open: the system lets go of a holder's file when the holder ends, however it
+// ends. Starts that find such a file take turns, so only one of them takes it over.
+bool lockOrTakeOver(QLockFile &lock, const QString &path, int timeout)
+{
+    if (lock.tryLock(0))
+        return true;
+    if (lock.error() != QLockFile::LockFailedError)
+        return false;
+    QLockFile takeover(path + QStringLiteral(".takeover"));
+    if (!takeover.tryLock(timeout))
+        return false;
+    if (lock.tryLock(0))
+        return true;
+    return lock.error() == QLockFile::LockFailedError && lock.removeStaleLockFile() && lock.tryLock(0);
+}
+
+// One spelling for every path of the same folder: links resolved, no trailing separator, and on
+// Windows, whose names ignore letter case, in one case.
+QString workspaceIdentity(const QString &workspace)
+{
+    if (workspace.isEmpty())
+        return QString();
+    const QFileInfo info(workspace);
+    QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(info.absoluteFilePath());
+#ifdef Q_OS_WIN
+    path = path.toCaseFolded();
+#endif
+    return path;
+}
 } // namespace
 
 QString SingleApplication::userName()
@@ -39,24 +91,26 @@ QString SingleApplication::userName()
     if (GetUserNameW(buffer, &size) && size > 0)
         name = QString::fromWCharArray(buffer, int(size) - 1);
 #elif defined(Q_OS_UNIX)
-    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    const uid_t uid = getuid();
+    const long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size_t(bufferSize > 0 ? bufferSize : 16384));
     passwd entry {};
     passwd *found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
         name = QString::fromLocal8Bit(found->pw_name);
-#endif
+    // A user the password database does not know (a container, say) is still the user id.
     if (name.isEmpty())
-        name = QStandardPaths::standardLocations(QStandardPaths::HomeLocation).join(QString());
+        name = QStringLiteral("uid %1").arg(quint64(uid));
+#endif
     return name.left(256);
 }
 
-QString SingleApplication::blockServerName(Options options)
+QString SingleApplication::blockServerName(Options options, const QString &workspace)
 {
-    return blockServerName(options, userName());
+    return blockServerName(options, userName(), workspace);
 }
 
-QString SingleApplication::blockServerName(Options options, const QString &user)
+QString SingleApplication::blockServerName(Options options, const QString &user, const QString &workspace)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData("SingleApplication", 17);
@@ -69,15 +123,89 @@ QString SingleApplication::blockServerName(Options options, const QString &user)
         hash.addData(QCoreApplication::applicationFilePath().toLower().toUtf8());
     if (options & User)
         hash.addData(user.toUtf8());
-    // The primary's local socket lives in the temporary folder, so the block belongs to that
-    // folder too: an instance that finds the block always finds the socket beside it, and runs
-    // with temporary folders of their own (sessions, parallel test runs) keep apart whichever
-    // shared memory the system gives.
-    hash.addData(QDir::tempPath().toUtf8());
+    // One instance per workspace: windows on different workspaces never share a file, and one
+    // workspace is never edited by two windows.
+    const QByteArray place = workspaceIdentity(workspace).toUtf8();
+    if (!place.isEmpty()) {
+        hash.addData("\n", 1);
+        hash.addData(place);
+    }
     // 128 bits in 22 characters: the socket's whole path must fit the system's limit of about
-    // 107 bytes, also in a deep temporary folder.
+    // 107 bytes.
     return QString::fromLatin1(
         hash.result().left(16).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+bool SingleApplication::makePrivateFolder(const QString &folder, QString *error)
+{
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+#if defined(Q_OS_UNIX)
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return fail(tr("The folder %1 cannot be made: %2.").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    // Opened without following a link, so the checks and the change below concern this folder and
+    // nothing a link points at.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            return fail(tr("%1 is not a folder.").arg(folder));
+        return fail(
+            tr("The folder %1 cannot be opened: %2.").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    StatBuffer status {};
+    QString problem;
+    if (::fstat(fd, &status) != 0)
+        problem = tr("The folder %1 cannot be read: %2.").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    else if (status.st_uid != ::getuid())
+        problem = tr("The folder %1 belongs to another user.").arg(folder);
+    else if ((status.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0)
+        problem
+            = tr("The folder %1 cannot be made private: %2.").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(fd);
+    if (!problem.isEmpty())
+        return fail(problem);
+    return true;
+#else
+    // The user's own profile folders are private to the user already.
+    if (!QDir().mkpath(folder))
+        return fail(tr("The folder %1 cannot be made.").arg(folder));
+    return true;
+#endif
+}
+
+QString SingleApplication::instanceFolder(QString *error)
+{
+#if defined(Q_OS_UNIX)
+    // Named by the user id, in the system's own temporary folder rather than the one TMPDIR or
+    // the session names: every start of the user finds it, and nobody else may enter it.
+    const QString folder = QStringLiteral("/tmp/ulvo-setup-%1").arg(quint64(::getuid()));
+#else
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/instances");
+#endif
+    if (!makePrivateFolder(folder, error))
+        return QString();
+    return folder;
+}
+
+QString SingleApplication::lockFileName(const QString &folder, const QString &blockServerName)
+{
+    return folder + QLatin1Char('/') + blockServerName + QStringLiteral(".lock");
+}
+
+QString SingleApplication::socketName(const QString &folder, const QString &blockServerName)
+{
+#if defined(Q_OS_WIN)
+    // Pipes have a name of their own, the same for every start.
+    Q_UNUSED(folder)
+    return blockServerName;
+#else
+    return folder + QLatin1Char('/') + blockServerName;
+#endif
 }
 
 QByteArray SingleApplication::checksumText(const QByteArray &data)
@@ -103,45 +231,37 @@ QByteArray SingleApplication::initMessage(const QString &blockServerName, char c
     return message;
 }
 
-SingleApplication::SingleApplication(bool allowSecondary, Options options, int timeout, QObject *parent)
+SingleApplication::SingleApplication(
+    const QString &workspace, bool allowSecondary, Options options, int timeout, QObject *parent)
     : QObject(parent)
-    , m_blockServerName(blockServerName(options))
+    , m_blockServerName(blockServerName(options, workspace))
     , m_options(options)
     , m_timeout(timeout)
 {
-#ifdef Q_OS_UNIX
-    // A block left behind by a crashed instance would make every later start a secondary.
-    // Attaching and detaching removes it when no live process holds it any more.
-    {
-        QSharedMemory stale(m_blockServerName);
-        if (stale.attach())
-            stale.detach();
-    }
-#endif
-    m_memory = new QSharedMemory(m_blockServerName, this);
-    if (m_memory->create(blockSize)) {
-        startPrimary(true);
+    m_folder = instanceFolder(&m_error);
+    if (m_folder.isEmpty()) {
+        qWarning().noquote() << "Single instance:" << m_error;
         return;
     }
-    if (m_memory->attach()) {
-        m_memory->lock();
-        auto *block = static_cast<Block *>(m_memory->data());
-        // A block still marked as having a primary whose socket no one listens on was left by an
-        // instance that was killed: this one takes over instead of handing its file to nobody.
-        if (!block->primary || !primaryListens()) {
-            startPrimary(false);
-            m_memory->unlock();
-            return;
-        }
-        if (allowSecondary) {
-            block->secondaries += 1;
-            m_instanceNumber = block->secondaries;
-            if (m_options & SecondaryNotification)
-                connectToPrimary(m_timeout, SecondaryInstance);
-            m_memory->unlock();
-            return;
-        }
-        m_memory->unlock();
+    m_socketName = socketName(m_folder, m_blockServerName);
+    m_lockFileName = lockFileName(m_folder, m_blockServerName);
+    m_lock = std::make_unique<QLockFile>(m_lockFileName);
+    // A running primary may hold its lock for weeks: only a lock whose holder has ended is stale.
+    m_lock->setStaleLockTime(0);
+    if (lockOrTakeOver(*m_lock, m_lockFileName, m_timeout)) {
+        startPrimary();
+        return;
+    }
+    if (m_lock->error() != QLockFile::LockFailedError) {
+        m_error = tr("The lock file %1 cannot be made.").arg(QDir::toNativeSeparators(m_lockFileName));
+        qWarning().noquote() << "Single instance:" << m_error;
+        return;
+    }
+    if (allowSecondary) {
+        m_instanceNumber = nextSecondaryNumber();
+        if (m_options & SecondaryNotification)
+            connectToPrimary(m_timeout, SecondaryInstance);
+        return;
     }
     connectToPrimary(m_timeout, NewInstance);
     std::exit(EXIT_SUCCESS);
@@ -154,62 +274,88 @@ SingleApplication::~SingleApplication()
         delete m_socket;
         m_socket = nullptr;
     }
-    if (m_memory && m_memory->isAttached()) {
-        m_memory->lock();
-        if (m_server) {
-            m_server->close();
-            delete m_server;
-            m_server = nullptr;
-            static_cast<Block *>(m_memory->data())->primary = 0;
-        }
-        m_memory->unlock();
-        m_memory->detach();
+    if (m_server) {
+        // The socket goes before the lock, so the next primary never meets this one's socket.
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+        QFile::remove(countFileName(m_lockFileName));
     }
+    m_lock.reset();
 }
 
-bool SingleApplication::primaryListens() const
+bool SingleApplication::otherWorkspacesOpen() const
 {
-    QLocalSocket probe;
-    probe.connectToServer(m_blockServerName);
-    const bool listening = probe.waitForConnected(m_timeout);
-    probe.abort();
-    return listening;
+    if (m_folder.isEmpty())
+        return false;
+    static const QRegularExpression lockName(QStringLiteral("^[A-Za-z0-9_-]{22}\\.lock$"));
+    const QDir folder(m_folder);
+    const QString own = QFileInfo(m_lockFileName).fileName();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        if (name == own || !lockName.match(name).hasMatch())
+            continue;
+        // Taken only when its holder has ended (and then let go at once, which removes it).
+        QLockFile other(folder.filePath(name));
+        other.setStaleLockTime(0);
+        if (!lockOrTakeOver(other, folder.filePath(name), 0))
+            return true;
+    }
+    return false;
 }
 
-void SingleApplication::startPrimary(bool resetCount)
+void SingleApplication::startPrimary()
 {
-    QLocalServer::removeServer(m_blockServerName);
+    // Only the holder of the lock gets here: a socket or count still there is a killed primary's.
+    QFile::remove(countFileName(m_lockFileName));
+    QLocalServer::removeServer(m_socketName);
     m_server = new QLocalServer();
     m_server->setSocketOptions((m_options & User) ? QLocalServer::UserAccessOption : QLocalServer::WorldAccessOption);
-    if (!m_server->listen(m_blockServerName)) {
+    if (!m_server->listen(m_socketName)) {
         // Later starts cannot hand their file to this window; it still runs.
-        qWarning().noquote() << "Single instance: cannot listen as" << m_blockServerName << "in" << QDir::tempPath()
-                             << "-" << m_server->errorString();
+        qWarning().noquote() << "Single instance: cannot listen as" << m_socketName << "-" << m_server->errorString();
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleApplication::onNewConnection);
-
-    // Called with the block locked when it was attached, unlocked when it was just created.
-    const bool lockHere = resetCount;
-    if (lockHere)
-        m_memory->lock();
-    auto *block = static_cast<Block *>(m_memory->data());
-    if (resetCount)
-        block->secondaries = 0;
-    block->primary = 1;
-    if (lockHere)
-        m_memory->unlock();
     m_instanceNumber = 0;
+}
+
+quint32 SingleApplication::nextSecondaryNumber()
+{
+    const QString countFile = countFileName(m_lockFileName);
+    QLockFile guard(countFile + QStringLiteral(".lock"));
+    if (!guard.tryLock(m_timeout))
+        return 0;
+    quint32 count = 0;
+    {
+        QFile file(countFile);
+        if (file.open(QIODevice::ReadOnly))
+            count = file.readAll().trimmed().toUInt();
+    }
+    ++count;
+    QSaveFile file(countFile);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray::number(count));
+        file.commit();
+    }
+    return count;
 }
 
 bool SingleApplication::connectToPrimary(int timeout, char connectionType)
 {
     if (!m_socket)
         m_socket = new QLocalSocket();
-    if (m_socket->state() == QLocalSocket::UnconnectedState) {
-        m_socket->connectToServer(m_blockServerName);
+    // The primary takes its lock a moment before it listens: a start in that moment tries again
+    // until the time-out.
+    const QDeadlineTimer deadline(timeout);
+    while (m_socket->state() != QLocalSocket::ConnectedState) {
+        if (m_socket->state() == QLocalSocket::UnconnectedState)
+            m_socket->connectToServer(m_socketName);
+        if (m_socket->state() == QLocalSocket::ConnectingState)
+            m_socket->waitForConnected(int(deadline.remainingTime()));
+        if (m_socket->state() == QLocalSocket::ConnectedState || deadline.hasExpired())
+            break;
+        QThread::msleep(10);
     }
-    if (m_socket->state() == QLocalSocket::ConnectingState)
-        m_socket->waitForConnected(timeout);
     if (m_socket->state() != QLocalSocket::ConnectedState)
         return false;
     m_socket->write(initMessage(m_blockServerName, connectionType, m_instanceNumber));
@@ -217,7 +363,6 @@ bool SingleApplication::connectToPrimary(int timeout, char connectionType)
     m_socket->waitForBytesWritten(timeout);
     return true;
 }
-
 bool SingleApplication::sendMessage(const QByteArray &message, int timeout)
 {
     if (isPrimary())

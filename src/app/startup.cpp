@@ -49,10 +49,26 @@ int runApplication(int argc, char *argv[])
 
     auto window = std::make_unique<MainWindow>();
 
-    auto single
-        = std::make_unique<SingleApplication>(true, SingleApplication::User | SingleApplication::ExcludeAppPath, 100);
+    // One window per user and workspace: a start on a workspace that already has a window hands
+    // it its file and ends.
+    auto single = std::make_unique<SingleApplication>(
+        Utils::Workspace::rootFolder(), true, SingleApplication::User | SingleApplication::ExcludeAppPath, 100);
     const QStringList arguments = QCoreApplication::arguments();
     const QString argument = arguments.value(1);
+
+    if (!single->error().isEmpty()) {
+        // Without the guard two windows could save over each other's edits: better not to start.
+        qCritical().noquote() << "Single instance guard unusable:" << single->error();
+        Interaction::critical(nullptr, QStringLiteral("Ulvo"),
+            QCoreApplication::translate("Startup",
+                "Ulvo Setup cannot make sure that only one window edits this workspace, so it does not start.\n%1")
+                .arg(single->error()),
+            Interaction::Ok);
+        single.reset();
+        window.reset();
+        LogRotate::installMessageHandler(nullptr);
+        return 1;
+    }
 
     if (single->isSecondary()) {
         single->sendMessage(argument.toUtf8(), 100);
@@ -67,8 +83,13 @@ int runApplication(int argc, char *argv[])
         Utils::Workspace::appSettings().sync();
     }
     qDebug() << "Started as primary instance" << AppInfo::version();
-    // Only the one running instance cleans up after an earlier run that was killed mid-way.
-    Utils::Leftovers::removeAfterInterruptedRuns();
+    // Only the one running instance cleans up after an earlier run that was killed mid-way: with
+    // a window open on another workspace, what looks left over in the temporary or export folder
+    // may be that window's import or export under way.
+    if (single->otherWorkspacesOpen())
+        qDebug() << "Leftovers of interrupted runs are left for later: another workspace is open";
+    else
+        Utils::Leftovers::removeAfterInterruptedRuns();
 
     MainWindow *mainWindow = window.get();
     QObject::connect(single.get(), &SingleApplication::instanceStarted, mainWindow, [] { bringToFront(); });

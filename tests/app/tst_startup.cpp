@@ -1,11 +1,11 @@
 // Runs the real executable as a process, the way a user (or a second launch) starts it.
+#include "app/singleapplication.h"
 #include "privatefiles.h"
 #include "testmain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSharedMemory>
 
 namespace {
 constexpr int exitAccountMissing = -3 & 0xff; // how the process status -3 reaches the parent
@@ -19,14 +19,19 @@ struct Home
     QString unattendedLog() const { return dir.path() + QStringLiteral("/boxes.jsonl"); }
     QString logFile() const { return defaultRoot() + QStringLiteral("/logs/diag1.txt"); }
 
-    // The environment of a run in a session of its own: runs with the same session tag share the
-    // single-instance lock (it lives in the session's temporary folder).
+    // The environment of a run in a session of its own, with its own temporary and runtime
+    // folders. The home, and with it the settings and the workspace, is the same for every session.
+    QString temporaryFolder(const QString &session) const { return dir.path() + QStringLiteral("/tmp-") + session; }
     QProcessEnvironment environment(const QString &session) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString tmp = dir.path() + QStringLiteral("/tmp-") + session;
+        const QString tmp = temporaryFolder(session);
+        const QString runtime = dir.path() + QStringLiteral("/run-") + session;
         QDir().mkpath(tmp);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(QStringLiteral("TMPDIR"), tmp);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("HOME"), dir.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
@@ -46,6 +51,21 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Ends a running program. Ended by a signal, it leaves its lock and socket behind for the next
+// start on its workspace to take over; a test's workspace has no next start, so they go here.
+void stop(QProcess *process, const Home &home)
+{
+    process->terminate();
+    if (!process->waitForFinished(5000))
+        process->kill();
+    process->waitForFinished(5000);
+    const QDir folder(SingleApplication::instanceFolder());
+    const QString name = SingleApplication::blockServerName(
+        SingleApplication::User | SingleApplication::ExcludeAppPath, home.defaultRoot());
+    for (const QString &file : folder.entryList({ name + QLatin1Char('*') }, QDir::Files | QDir::System))
+        QFile::remove(folder.filePath(file));
 }
 
 bool prepareWorkspace(const Home &home, QByteArray *output = nullptr)
@@ -199,19 +219,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             QSettings(home.settingsFile(), QSettings::IniFormat).value(QStringLiteral("imp")).toString(), first, 30000);
 
+        // A start in another session (other temporary and runtime folders) on the same workspace
+        // finds the running window just the same: one window edits one workspace.
         const QString shop = catalogueFile(QStringLiteral("Shop catalogue.ulz"));
         const QString other = catalogueFile(QStringLiteral("Other.ulz"));
-        const QStringList arguments { shop, QStringLiteral("file://") + other };
-        for (const QString &argument : arguments) {
+        const QString elsewhere = catalogueFile(QStringLiteral("From another session.ulz"));
+        const QList<QPair<QString, QString>> starts { { session, shop }, { session, QStringLiteral("file://") + other },
+            { uniqueUser("fwd-other"), elsewhere } };
+        for (const auto &start : starts) {
             QProcess second;
-            second.setProcessEnvironment(home.environment(session));
-            second.start(QStringLiteral(ULVO_EXECUTABLE), { argument });
-            QVERIFY(second.waitForFinished(30000));
+            second.setProcessEnvironment(home.environment(start.first));
+            second.start(QStringLiteral(ULVO_EXECUTABLE), { start.second });
+            const bool ended = second.waitForFinished(15000);
+            if (!ended) {
+                second.kill();
+                second.waitForFinished(5000);
+            }
+            QVERIFY2(ended, qPrintable(start.first));
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
             QCOMPARE(second.exitCode(), 0);
         }
         QTRY_COMPARE_WITH_TIMEOUT(opened(shop), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(opened(other), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened(elsewhere), 1, 10000);
         QCOMPARE(opened(first), 0);
 
         // The environment cannot make a second window on the same files: without USER and
@@ -244,23 +274,56 @@ private slots:
         QCOMPARE(readAll(home.unattendedLog()), before);
         QVERIFY(primary.state() == QProcess::Running);
 
-        // Another session (another temporary folder, as for another user) runs a primary of its
-        // own: it keeps running and listens in its own temporary folder.
-        const QString otherTag = uniqueUser("other");
-        QProcess otherSession;
-        otherSession.setProcessEnvironment(home.environment(otherTag));
-        otherSession.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
-        QVERIFY(otherSession.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !QDir(home.dir.path() + QStringLiteral("/tmp-") + otherTag).entryList(QDir::System).isEmpty(), 30000);
-        QVERIFY(!otherSession.waitForFinished(1500));
+        // Another workspace runs a window of its own beside this one.
+        Home otherHome;
+        QVERIFY(prepareWorkspace(otherHome));
+        QProcess otherWorkspace;
+        otherWorkspace.setProcessEnvironment(otherHome.environment(session));
+        otherWorkspace.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
+        QVERIFY(otherWorkspace.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(otherHome.logFile()).contains("Started as primary instance"), 30000);
+        QVERIFY(!otherWorkspace.waitForFinished(1500));
+        QVERIFY(primary.state() == QProcess::Running);
 
-        for (QProcess *p : { &primary, &otherSession }) {
-            p->terminate();
-            if (!p->waitForFinished(5000))
-                p->kill();
-            p->waitForFinished(5000);
-        }
+        stop(&primary, home);
+        stop(&otherWorkspace, otherHome);
+    }
+
+    // Two workspaces open side by side share the user's temporary folder: the second window's
+    // start leaves alone what the first one's import has unpacked there.
+    void secondWorkspaceLeavesTheFirstOnesImportAlone()
+    {
+        Home first;
+        Home second;
+        QVERIFY(prepareWorkspace(first));
+        QVERIFY(prepareWorkspace(second));
+        const QString session = uniqueUser("side");
+        QProcess firstWindow;
+        firstWindow.setProcessEnvironment(first.environment(session));
+        firstWindow.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(first.logFile()).contains("Started as primary instance"), 30000);
+        const QString unpacked = first.temporaryFolder(session) + QStringLiteral("/ulvo-import-Ab12Cd");
+        QVERIFY(QDir().mkpath(unpacked + QStringLiteral("/Products/Roller/Prices")));
+
+        QProcessEnvironment env = second.environment(session);
+        env.insert(QStringLiteral("TMPDIR"), first.temporaryFolder(session));
+        QProcess secondWindow;
+        secondWindow.setProcessEnvironment(env);
+        secondWindow.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(second.logFile()).contains("Leftovers of interrupted runs are left for later")
+                || !QFileInfo::exists(unpacked),
+            30000);
+        QVERIFY(QFileInfo::exists(unpacked + QStringLiteral("/Products/Roller/Prices")));
+        QVERIFY(secondWindow.state() == QProcess::Running);
+
+        // Alone again, a start clears what an interrupted run left.
+        stop(&firstWindow, first);
+        stop(&secondWindow, second);
+        QProcess alone;
+        alone.setProcessEnvironment(env);
+        alone.start(QStringLiteral(ULVO_EXECUTABLE), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(unpacked), 30000);
+        stop(&alone, second);
     }
 
     // A run killed in the middle of an export, an import, an upload, a download or an unpacking
@@ -314,10 +377,7 @@ private slots:
         QVERIFY(QFileInfo::exists(home.dir.path() + QStringLiteral("/elsewhere/keep.csv")));
         QTRY_VERIFY_WITH_TIMEOUT(readAll(home.logFile()).contains("/.UlvoData_131226.ulz.1x2y3z.part"), 10000);
 
-        primary.terminate();
-        if (!primary.waitForFinished(5000))
-            primary.kill();
-        primary.waitForFinished(5000);
+        stop(&primary, home);
     }
 };
 

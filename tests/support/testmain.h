@@ -30,8 +30,7 @@ inline void isolateProcess(QTemporaryDir &home)
     QDir().mkpath(home.path() + QStringLiteral("/runtime"));
     QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // A temporary folder of our own keeps the single-instance lock and channel of parallel tests
-    // apart (they live in the temporary folder; the user is the same for every test).
+    // A temporary folder of our own keeps what parallel tests unpack and leave behind apart.
     QDir().mkpath(home.path() + QStringLiteral("/tmp"));
     qputenv("TMPDIR", path + "/tmp");
     // No session bus: without one, Qt's accessibility bridge asks D-Bus to start one for the
