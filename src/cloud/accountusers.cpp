@@ -36,6 +36,25 @@ QString unreadableLine(const QString &id, const QString &error)
 
 } // namespace
 
+QRegularExpression userNamePattern()
+{
+    // Letters with their marks and digits of any alphabet, not only the ASCII ones.
+    return QRegularExpression(
+        QRegularExpression::anchoredPattern(QStringLiteral("[\\p{L}\\p{M}\\p{N}_\\- .&,]{0,50}")));
+}
+
+bool isValidUserName(const QString &name)
+{
+    static const QRegularExpression pattern = userNamePattern();
+    return !name.isEmpty() && pattern.match(name).hasMatch();
+}
+
+QString userNameRuleText()
+{
+    return Texts::tr("A user name holds letters, digits, blanks and the signs - _ . & , only, at most 50 "
+                     "characters.");
+}
+
 QByteArray formatRecord(int index, const QString &name, const QString &registration)
 {
     return (QString::number(index) + Separator + name + Separator + registration).toLocal8Bit();
@@ -127,6 +146,12 @@ Download downloadRecord(const QString &id)
 
 bool uploadRecord(const QString &id, int index, const QString &name, const QString &registration, QString *error)
 {
+    if (name.contains(Separator)) {
+        if (error)
+            *error = Texts::tr("The name \"%1\" of the user \"%2\" holds a \":\", which cannot be stored. %3")
+                         .arg(name, id, userNameRuleText());
+        return false;
+    }
     return Utils::Cloud::uploadEncrypted(formatRecord(index, name, registration), recordName(id), error);
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,16 @@ struct Record
     QString registration;
 };
 
+// A user's name, wherever it is typed (the new-user dialog, the users list): letters of any
+// alphabet, digits, "_", "-", blank, ".", "&" and ",", at most 50 characters, and not empty. So
+// never the ":" that separates the record's fields. Names are taken with white space simplified.
+bool isValidUserName(const QString &name);
+// The rule as a pattern matching a whole name of at most 50 such characters (the empty one too,
+// so that an editor can start from nothing).
+QRegularExpression userNamePattern();
+// What the rule allows, for the user.
+QString userNameRuleText();
+
 QByteArray formatRecord(int index, const QString &name, const QString &registration);
 // False for a record of fewer than 2 fields (it is ignored).
 bool parseRecord(const QByteArray &plain, Record *record);
@@ -76,7 +87,8 @@ struct Download
 };
 Download downloadRecord(const QString &id);
 
-// Writes a user's record; false with the cloud's error text.
+// Writes a user's record; false with the cloud's error text. A name holding ":" is refused
+// (nothing is written): it would shift the fields of the record.
 bool uploadRecord(const QString &id, int index, const QString &name, const QString &registration, QString *error);
 
 // Removes a user's objects: the record first (when that fails nothing else is touched and the

@@ -8,9 +8,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -93,6 +96,35 @@ std::unique_ptr<QProgressDialog> progressBox(QWidget *parent, const QString &tex
     return box;
 }
 
+// The table's editor takes a name as the new-user dialog does: what the name rule allows is
+// typed, white space is simplified, and an empty name leaves the cell as it was.
+class NameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && index.column() == AccountUsersWidget::NameColumn)
+            line->setValidator(new QRegularExpressionValidator(userNamePattern(), line));
+        return editor;
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line || index.column() != AccountUsersWidget::NameColumn) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        const QString name = line->text().simplified();
+        if (isValidUserName(name))
+            model->setData(index, name, Qt::EditRole);
+    }
+};
+
 QTableWidgetItem *readOnlyItem(const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
@@ -124,6 +156,7 @@ AccountUsersWidget::AccountUsersWidget(QWidget *parent)
     usersTable->setColumnWidth(NameColumn, 180);
     usersTable->setSortingEnabled(true);
     usersTable->sortByColumn(-1, Qt::AscendingOrder);
+    usersTable->setItemDelegate(new NameDelegate(usersTable));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(addBtn);
@@ -223,9 +256,12 @@ void AccountUsersWidget::addClicked()
             return;
         id = dialog.userId();
         name = dialog.userName();
-        if (!id.isEmpty() && !name.isEmpty())
+        if (id.isEmpty() || name.isEmpty())
+            Interaction::warning(this, Title, tr("User ID or User name cannot be empty"));
+        else if (!isValidUserName(name))
+            Interaction::warning(this, Title, userNameRuleText());
+        else
             break;
-        Interaction::warning(this, Title, tr("User ID or User name cannot be empty"));
     }
     if (containsId(idsOf(users()), id)) {
         Interaction::warning(this, Title, tr("Duplicate user ID"));

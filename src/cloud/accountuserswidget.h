@@ -13,6 +13,8 @@ class QTableWidgetItem;
 // unregister users and synchronise the table with the users' cloud records
 // (AccountUsers::synchronise).
 //
+// Names are typed in the table under the same rule as in the new-user dialog
+// (AccountUsers::isValidUserName).
 // Adding, removing and editing a name or the order of the rows mark the users as changed; the
 // owner synchronises before it closes (synchroniseIfChanged) and stays open when that fails.
 // The owner also tells the widget when the mobile settings changed: after the next completed

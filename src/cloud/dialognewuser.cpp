@@ -1,12 +1,12 @@
 #include "cloud/dialognewuser.h"
 
+#include "cloud/accountusers.h"
 #include "widgets/formhelpers.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -29,8 +29,7 @@ DialogNewUser::DialogNewUser(QWidget *parent)
                              "It is used as part of the order numbers created on the device."));
 
     userName_le->setToolTip(tr("This is displayed on the Ulvo Mobile settings screen after registering the device."));
-    userName_le->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\w\\d\\- \\.\\&\\,]{50}")), userName_le));
+    userName_le->setValidator(new QRegularExpressionValidator(AccountUsers::userNamePattern(), userName_le));
 
     auto *form = new QFormLayout;
     form->addRow(tr("User ID:"), userID_le);

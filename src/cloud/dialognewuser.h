@@ -6,7 +6,8 @@ class QLineEdit;
 class QPushButton;
 
 // "New Ulvo Mobile User": asks for a new user's ID (up to 8 letters or digits, turned to lower
-// case, and an optional digit or sign) and name. Run it through Interaction::exec().
+// case, and an optional digit or sign) and name (typed as AccountUsers::userNamePattern()
+// allows). Run it through Interaction::exec().
 class DialogNewUser : public QDialog
 {
     Q_OBJECT

@@ -32,6 +32,27 @@ bool endsComplete(const QString &path, const QByteArray &format)
         return end.contains(QByteArray::fromHex("ffd9")); // the end-of-image marker
     return true;
 }
+
+// The image with 8 bits per channel, as the logo is stored: a picture of 16 bits per channel (or
+// 10, or floating point) would be written as a PNG of 16 bits, about four times the size, for
+// nothing the documents can show.
+QImage eightBitsPerChannel(const QImage &image)
+{
+    switch (image.format()) {
+    case QImage::Format_Grayscale16:
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    case QImage::Format_BGR30:
+    case QImage::Format_A2BGR30_Premultiplied:
+    case QImage::Format_RGB30:
+    case QImage::Format_A2RGB30_Premultiplied:
+        break;
+    default:
+        if (image.depth() <= 32)
+            return image;
+        break;
+    }
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
 } // namespace
 
 QString logoFileName()
@@ -92,7 +113,7 @@ bool saveLogoImage(const QImage &image, const QString &target, QString *errorTex
         return false;
     }
     QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
+    if (!writer.write(eightBitsPerChannel(image))) {
         if (errorText)
             *errorText = writer.errorString();
         file.cancelWriting();

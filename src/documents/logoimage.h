@@ -21,8 +21,8 @@ QSize fittedLogoSize(const QSize &size);
 // marker), or is too large to decode within bounded memory.
 QImage readLogoImage(const QString &path);
 
-// Saves the image as PNG over the target, whole: a failed save leaves the old file. False, with
-// the reason, on failure.
+// Saves the image as PNG of 8 bits per channel (whatever the depth of the picture) over the
+// target, whole: a failed save leaves the old file. False, with the reason, on failure.
 bool saveLogoImage(const QImage &image, const QString &target, QString *errorText);
 
 } // namespace Documents

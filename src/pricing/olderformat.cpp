@@ -230,29 +230,20 @@ QString convertedBandText(
     retail.applyVat = false;
     const PriceGridPass pass(retail, Pricing::Rounding(), sectionChanges, limits, widths, drops, 0.0);
 
-    QString out;
-    out.reserve(text.size() + text.size() / 4);
-    for (const QString &width : widths)
-        out += QLatin1Char(',') + CsvFile::storableHeader(width);
-    out += QLatin1Char('\n');
-    for (int row = 0; row < rows.size(); ++row) {
-        const QStringList &cells = rows.at(row);
-        out += CsvFile::formatCell(drops.at(row));
-        const int count = qMax(cells.size() - 1, widths.size());
-        for (int column = 0; column < count; ++column) {
-            out += QLatin1Char(',');
+    // Written as every price table file is, so a table without widths keeps its first drop.
+    const QString out = PriceGridFile::formatCells(
+        widths, drops, [&rows, &widths](int row) { return qMax(rows.at(row).size() - 1, widths.size()); },
+        [&rows, &widths, &pass](int row, int column, QString *text) {
+            const QStringList &cells = rows.at(row);
             if (column + 1 >= cells.size())
-                continue; // a cell missing from a short row stays missing
+                return false; // a cell missing from a short row stays missing
             const QString &cell = cells.at(column + 1);
             bool ok = false;
             const double base = Pricing::numberFromText(cell, &ok);
-            if (ok && column < widths.size())
-                out += PriceGridFile::priceText(pass.displayedPrice(row, column, base));
-            else
-                out += CsvFile::formatCell(cell);
-        }
-        out += QLatin1Char('\n');
-    }
+            *text = ok && column < widths.size() ? PriceGridFile::priceText(pass.displayedPrice(row, column, base))
+                                                 : CsvFile::formatCell(cell);
+            return true;
+        });
     if (changed)
         *changed = true;
     return out;

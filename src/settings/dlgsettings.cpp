@@ -368,9 +368,18 @@ void DlgSettings::valueChanged(QTableWidgetItem *item)
         restoreCell(item);
         return;
     }
-    QString reason;
-    if (key == busemKey() && text != m_businessEmail->text()) {
+    const bool newOrderEmail = key == busemKey() && text != m_businessEmail->text();
+    if (newOrderEmail)
         m_emailCheck(text);
+    QString reason;
+    if (!SettingsFiles::storeValue(Utils::Workspace::cfgFolder(), key, text, &reason)) {
+        error(reason);
+        restoreCell(item);
+        return;
+    }
+    markValuesChanged();
+    // The order e-mail goes to the account page and account.ini once values.cfg holds it.
+    if (newOrderEmail) {
         {
             const QSignalBlocker blocker(m_businessEmail);
             m_businessEmail->setText(text);
@@ -378,12 +387,6 @@ void DlgSettings::valueChanged(QTableWidgetItem *item)
         if (!SettingsFiles::storeAccountValues({ { busemKey(), text } }, &reason))
             error(reason);
     }
-    if (!SettingsFiles::storeValue(Utils::Workspace::cfgFolder(), key, text, &reason)) {
-        error(reason);
-        restoreCell(item);
-        return;
-    }
-    markValuesChanged();
 }
 
 // --- Account tab ---
@@ -500,13 +503,14 @@ void DlgSettings::on_ulvoTrack_chk_clicked(bool checked)
     if (stored == checked)
         return;
     QString reason;
-    if (!SettingsFiles::storeValueWithDescription(cfg, QStringLiteral("saveins3_b"),
-            tr("Copy sent orders to Ulvo Track"), checked ? QStringLiteral("Yes") : QStringLiteral("No"), &reason)) {
+    if (SettingsFiles::storeValueWithDescription(cfg, QStringLiteral("saveins3_b"),
+            tr("Copy sent orders to Ulvo Track"), checked ? QStringLiteral("Yes") : QStringLiteral("No"), &reason))
+        markValuesChanged();
+    else
         error(reason);
-        m_ulvoTrack->setChecked(stored);
-        return;
-    }
-    markValuesChanged();
+    // What the files hold, whether the write went through or not.
+    m_ulvoTrack->setChecked(
+        SettingsFiles::readValue(cfg, QStringLiteral("saveins3_b")).toLower() == QLatin1String("yes"));
     loadValues();
 }
 

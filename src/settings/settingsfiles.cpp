@@ -4,6 +4,7 @@
 #include "app/utils.h"
 #include "app/workspace.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -57,64 +58,108 @@ namespace SettingsFiles {
 
 // --- SettingsFile ---
 
-SettingsFile::SettingsFile(const QString &path)
-    : m_path(path)
-    , m_settings(std::make_unique<QSettings>(path, IniFiles::format()))
+namespace {
+// The settings format tells keys apart by letter case, except on Windows, where these files have
+// always been read without regard to it.
+Qt::CaseSensitivity keyCase()
+{
+#ifdef Q_OS_WIN
+    return Qt::CaseInsensitive;
+#else
+    return Qt::CaseSensitive;
+#endif
+}
+
+// The key under which a map holds a key (its letter case may differ where keys ignore case);
+// empty when it holds none.
+QString storedKey(const QVariantMap &values, const QString &key)
+{
+    if (values.contains(key))
+        return key;
+    if (keyCase() == Qt::CaseSensitive)
+        return QString();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+            return it.key();
+    }
+    return QString();
+}
+
+// Why a settings file could not be written, in the user's words.
+QString writeFailureReason(const QString &path)
 {
     const QFileInfo info(path);
-    // The file is read at the first look at its keys; only then does the status tell.
-    const bool noKeys = m_settings->allKeys().isEmpty();
-    if (!info.exists()) {
-        m_state = State::Missing;
-    } else if (!IniFiles::wellFormed(path) || holdsOtherText(path)) {
-        m_state = State::NotSettings;
-    } else if (noKeys) {
-        m_state = State::Empty;
-    } else {
-        m_state = State::Readable;
-    }
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return tr("the folder does not exist");
+    if (info.exists() && !info.isWritable())
+        return tr("the file is read-only");
+    if (!QFileInfo(info.absolutePath()).isWritable())
+        return tr("the folder is read-only");
+    return QString();
+}
+} // namespace
+
+SettingsFile::SettingsFile(const QString &path)
+    : m_path(path)
+{
+    read();
     if (m_state == State::NotSettings)
         qWarning().noquote() << "Not a settings file:" << path;
 }
 
-SettingsFile::~SettingsFile() = default;
+void SettingsFile::read()
+{
+    m_values.clear();
+    if (!QFileInfo::exists(m_path)) {
+        m_state = State::Missing;
+        return;
+    }
+    if (!IniFiles::wellFormed(m_path) || holdsOtherText(m_path)) {
+        m_state = State::NotSettings;
+        return;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_state = State::NotSettings;
+        return;
+    }
+    IniFiles::read(file, m_values);
+    m_state = m_values.isEmpty() ? State::Empty : State::Readable;
+}
 
 QStringList SettingsFile::keys() const
 {
-    if (m_state == State::NotSettings)
-        return {};
-    return m_settings->allKeys();
+    return m_values.keys();
 }
 
 bool SettingsFile::contains(const QString &key) const
 {
-    return m_state != State::NotSettings && m_settings->contains(key);
+    return !storedKey(m_values, key).isEmpty();
 }
 
 QString SettingsFile::text(const QString &key, const QString &defaultValue) const
 {
     if (!contains(key))
         return defaultValue;
-    return IniFiles::text(m_settings->value(key));
+    return IniFiles::text(value(key));
 }
 
 QVariant SettingsFile::value(const QString &key, const QVariant &defaultValue) const
 {
-    if (!contains(key))
-        return defaultValue;
-    return m_settings->value(key, defaultValue);
+    const QString stored = storedKey(m_values, key);
+    return stored.isEmpty() ? defaultValue : m_values.value(stored);
 }
 
 bool SettingsFile::setValues(const QList<QPair<QString, QVariant>> &values, QString *errorText)
 {
-    if (m_state == State::NotSettings) {
-        if (errorText)
-            *errorText = tr("%1 is not a settings file; it was left as it is.").arg(QDir::toNativeSeparators(m_path));
-        return false;
-    }
-    for (const auto &entry : values)
-        m_settings->setValue(entry.first, entry.second);
-    return write(errorText);
+    return write(
+        [&values](QVariantMap &map) {
+            for (const auto &entry : values) {
+                const QString stored = storedKey(map, entry.first);
+                map.insert(stored.isEmpty() ? entry.first : stored, entry.second);
+            }
+        },
+        errorText);
 }
 
 bool SettingsFile::setValue(const QString &key, const QVariant &value, QString *errorText)
@@ -124,23 +169,48 @@ bool SettingsFile::setValue(const QString &key, const QVariant &value, QString *
 
 bool SettingsFile::remove(const QString &key, QString *errorText)
 {
+    return write(
+        [&key](QVariantMap &map) {
+            const QString group = key + QLatin1Char('/');
+            for (auto it = map.begin(); it != map.end();) {
+                if (it.key().compare(key, keyCase()) == 0 || it.key().startsWith(group, keyCase()))
+                    it = map.erase(it);
+                else
+                    ++it;
+            }
+        },
+        errorText);
+}
+
+bool SettingsFile::write(const std::function<void(QVariantMap &)> &change, QString *errorText)
+{
+    // The file as it is now: what others wrote since it was read stays.
+    read();
     if (m_state == State::NotSettings) {
         if (errorText)
             *errorText = tr("%1 is not a settings file; it was left as it is.").arg(QDir::toNativeSeparators(m_path));
         return false;
     }
-    m_settings->remove(key);
-    return write(errorText);
-}
-
-bool SettingsFile::write(QString *errorText)
-{
-    if (!syncSettings(*m_settings, errorText)) {
-        // What was not written must not be written later by accident: read the file again.
-        m_settings = std::make_unique<QSettings>(m_path, IniFiles::format());
+    QVariantMap values = m_values;
+    change(values);
+    // As the settings class always did, a missing folder is made (a file in its place fails).
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    IniFiles::write(buffer, values);
+    QString reason;
+    int code = 0;
+    if (!Utils::Fs::saveToFile(m_path, buffer.data(), &reason, &code)) {
+        const QString why = writeFailureReason(m_path);
+        if (!why.isEmpty())
+            reason = why;
+        qCritical().noquote() << "Failed to write" << m_path << reason;
+        if (errorText)
+            *errorText = Utils::Fs::writeFailedText(QDir::toNativeSeparators(m_path), reason, code);
         return false;
     }
-    m_state = m_settings->allKeys().isEmpty() ? State::Empty : State::Readable;
+    m_values = values;
+    m_state = m_values.isEmpty() ? State::Empty : State::Readable;
     return true;
 }
 
@@ -150,14 +220,9 @@ bool syncSettings(QSettings &settings, QString *errorText)
     if (settings.status() == QSettings::NoError)
         return true;
     const QString path = settings.fileName();
-    QString reason = tr("the file could not be written");
-    const QFileInfo info(path);
-    if (!QFileInfo(info.absolutePath()).isDir())
-        reason = tr("the folder does not exist");
-    else if (info.exists() && !info.isWritable())
-        reason = tr("the file is read-only");
-    else if (!QFileInfo(info.absolutePath()).isWritable())
-        reason = tr("the folder is read-only");
+    QString reason = writeFailureReason(path);
+    if (reason.isEmpty())
+        reason = tr("the file could not be written");
     if (errorText)
         *errorText = Utils::Fs::writeFailedText(QDir::toNativeSeparators(path), reason, int(settings.status()));
     qCritical().noquote() << "Failed to write" << path << reason;
@@ -166,10 +231,25 @@ bool syncSettings(QSettings &settings, QString *errorText)
 
 bool storeAccountValues(const QList<QPair<QString, QVariant>> &values, QString *errorText)
 {
-    QSettings &settings = Utils::Workspace::accountSettings();
+    // A settings object of its own: the status of one that failed once stays an error for good,
+    // even after later writes succeed. It shares what it holds with the account settings that
+    // stay open for the whole run, so what the file refused is put back, or it would be read as
+    // stored and written with the next change.
+    QSettings settings(Utils::Workspace::accountSettings().fileName(), IniFiles::format());
+    QList<QPair<QString, QVariant>> before;
+    for (const auto &entry : values)
+        before.append({ entry.first, settings.contains(entry.first) ? settings.value(entry.first) : QVariant() });
     for (const auto &entry : values)
         settings.setValue(entry.first, entry.second);
-    return syncSettings(settings, errorText);
+    if (syncSettings(settings, errorText))
+        return true;
+    for (const auto &entry : before) {
+        if (entry.second.isValid())
+            settings.setValue(entry.first, entry.second);
+        else
+            settings.remove(entry.first);
+    }
+    return false;
 }
 
 // --- Values ---
@@ -255,10 +335,19 @@ bool storeValue(const QString &cfgFolder, const QString &key, const QString &val
 bool storeValueWithDescription(
     const QString &cfgFolder, const QString &key, const QString &description, const QString &value, QString *errorText)
 {
-    if (!storeValue(cfgFolder, key, value, errorText))
+    SettingsFile values(cfgFile(cfgFolder, valuesFileName()));
+    const bool existed = values.contains(key);
+    const QVariant before = values.value(key);
+    if (!values.setValue(key, value, errorText))
         return false;
     SettingsFile descriptions(cfgFile(cfgFolder, descriptionsFileName()));
-    return descriptions.setValue(key, description, errorText);
+    if (descriptions.setValue(key, description, errorText))
+        return true;
+    // Without its description the value is put back: the two files say the same or nothing.
+    QString restoreError;
+    if (!(existed ? values.setValue(key, before, &restoreError) : values.remove(key, &restoreError)))
+        qCritical().noquote() << "Failed to put back" << key << "in" << values.path() << restoreError;
+    return false;
 }
 
 QString readValue(const QString &cfgFolder, const QString &key)

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <memory>
+#include <functional>
 
 class QSettings;
 
@@ -42,7 +42,9 @@ inline QString placeholderBusinessName()
     return QStringLiteral("Ro Rovevi Div");
 }
 
-// One INI file read and written whole.
+// One INI file read and written whole. The object holds what the file held when it was read or
+// last written; a write reads the file again, changes it and replaces it whole, so nothing
+// refused is ever kept to be read or written later.
 class SettingsFile
 {
 public:
@@ -54,9 +56,6 @@ public:
     };
 
     explicit SettingsFile(const QString &path);
-    ~SettingsFile();
-    SettingsFile(const SettingsFile &) = delete;
-    SettingsFile &operator=(const SettingsFile &) = delete;
 
     QString path() const { return m_path; }
     State state() const { return m_state; }
@@ -68,24 +67,28 @@ public:
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
 
     // Stores values and writes the file at once. False, with the reason in errorText, when the
-    // file is not a settings file or could not be written; the file on disk is then unchanged.
+    // file is not a settings file or could not be written; the file on disk is then unchanged
+    // and this object reads what it holds.
     bool setValues(const QList<QPair<QString, QVariant>> &values, QString *errorText = nullptr);
     bool setValue(const QString &key, const QVariant &value, QString *errorText = nullptr);
+    // Removes a key and the keys of the group of that name.
     bool remove(const QString &key, QString *errorText = nullptr);
 
 private:
-    bool write(QString *errorText);
+    void read();
+    bool write(const std::function<void(QVariantMap &)> &change, QString *errorText);
 
     QString m_path;
     State m_state = State::Missing;
-    std::unique_ptr<QSettings> m_settings;
+    QVariantMap m_values;
 };
 
 // Writes pending changes of a settings object to its file; false with the reason when that
-// failed (the old file then stays whole).
+// failed (the old file then stays whole, and the changes stay pending in the object).
 bool syncSettings(QSettings &settings, QString *errorText = nullptr);
 
-// Stores values in the open account's account.ini and writes it.
+// Stores values in the open account's account.ini and writes it. When the write fails the
+// values are put back as they were, so the refused ones are neither read nor written later.
 bool storeAccountValues(const QList<QPair<QString, QVariant>> &values, QString *errorText = nullptr);
 
 // --- The mobile settings values ---
@@ -118,7 +121,8 @@ struct ValueRow
 QList<ValueRow> readValueRows(const QString &cfgFolder);
 // Stores one value in values.cfg.
 bool storeValue(const QString &cfgFolder, const QString &key, const QString &value, QString *errorText = nullptr);
-// Stores a value and its description (a new settings value; an existing key is overwritten).
+// Stores a value and its description (a new settings value; an existing key is overwritten):
+// both or neither. When the description cannot be written the value is put back as it was.
 bool storeValueWithDescription(const QString &cfgFolder, const QString &key, const QString &description,
     const QString &value, QString *errorText = nullptr);
 // A value of values.cfg as text (empty when missing).

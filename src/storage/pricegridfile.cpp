@@ -48,7 +48,7 @@ QString priceText(double price)
     return text;
 }
 
-QString format(const QStringList &widths, const QStringList &drops, const PriceAt &price)
+QString formatCells(const QStringList &widths, const QStringList &drops, const CellCount &cellCount, const CellAt &cell)
 {
     // Reading skips empty lines, so a line that would be empty (the heading of a table without
     // widths, a row without a drop in such a table) is written as one blank, which reads back as
@@ -62,19 +62,32 @@ QString format(const QStringList &widths, const QStringList &drops, const PriceA
     for (const QString &width : widths)
         text += QLatin1Char(',') + CsvFile::storableHeader(width);
     endLine(&text, 0);
+    QString cellText;
     for (int row = 0; row < drops.size(); ++row) {
         const int lineStart = text.size();
         // A drop is the row's key cell: written so that it reads back as one cell.
         text += CsvFile::formatCell(drops.at(row));
-        for (int column = 0; column < widths.size(); ++column) {
+        const int count = cellCount ? cellCount(row) : widths.size();
+        for (int column = 0; column < count; ++column) {
             text += QLatin1Char(',');
-            double value = 0;
-            if (price(row, column, &value))
-                text += priceText(value);
+            cellText.clear();
+            if (cell(row, column, &cellText))
+                text += cellText;
         }
         endLine(&text, lineStart);
     }
     return text;
+}
+
+QString format(const QStringList &widths, const QStringList &drops, const PriceAt &price)
+{
+    return formatCells(widths, drops, CellCount(), [&price](int row, int column, QString *text) {
+        double value = 0;
+        if (!price(row, column, &value))
+            return false;
+        *text = priceText(value);
+        return true;
+    });
 }
 
 QString format(const PriceGrid &grid)

@@ -24,6 +24,17 @@ namespace PriceGridFile {
 // Parses CSV text into a grid. Returns false when the text has no heading row.
 bool parse(const QString &text, PriceGrid *grid);
 
+// The one writer of price table files, every other writer builds on it. cellCount(row) is how
+// many cells follow the drop in a row (none given: one for each width); cell(row, column, &text)
+// gives a cell as it is written (a price through priceText(), any other text through
+// CsvFile::formatCell()), or returns false for a cell missing from a short row (written as
+// nothing). A line that would be empty is written as one blank, so that reading it again never
+// takes the first drop for the heading row.
+using CellAt = std::function<bool(int row, int column, QString *text)>;
+using CellCount = std::function<int(int row)>;
+QString formatCells(
+    const QStringList &widths, const QStringList &drops, const CellCount &cellCount, const CellAt &cell);
+
 // Writes a grid. price(row, column, &value) gives the price to write for a cell, or returns
 // false for a cell missing from a short row (written as nothing).
 using PriceAt = std::function<bool(int row, int column, double *value)>;

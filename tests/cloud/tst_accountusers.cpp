@@ -8,6 +8,8 @@
 
 #include "cloud/accountusers.h"
 
+#include <QRegularExpression>
+
 #include <memory>
 
 using namespace AccountUsers;
@@ -63,6 +65,8 @@ private slots:
     void registrationShown();
     void duplicates_data();
     void duplicates();
+    void userNames_data();
+    void userNames();
 
     void usersLifeCycle();
     void missingRecordWrittenUnregistered();
@@ -71,6 +75,7 @@ private slots:
     void duplicateWritesNothing();
     void storeStopped();
     void cancelled();
+    void nameThatWouldSplitTheRecord();
 
 private:
     S3rverProcess m_server;
@@ -158,6 +163,32 @@ void TestAccountUsers::duplicates()
     QFETCH(QString, duplicate);
     QCOMPARE(duplicateId(ids), duplicate);
     QCOMPARE(containsId(ids, "AbC"_s), ids.contains("abc"_s));
+}
+
+void TestAccountUsers::userNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "Ann Lee"_s << true;
+    QTest::newRow("signs") << "Jo-Ann Smith_2 & Co., Ltd."_s << true;
+    QTest::newRow("letters of other alphabets") << "Zoë Ørsted"_s << true;
+    QTest::newRow("accent written as a combining mark") << "Zoe\u0308"_s << true;
+    QTest::newRow("50 characters") << QString(50, QLatin1Char('x')) << true;
+    QTest::newRow("51 characters") << QString(51, QLatin1Char('x')) << false;
+    QTest::newRow("field separator") << "Ann:1700000000000"_s << false;
+    QTest::newRow("other signs") << "Ann/Bob"_s << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+// One rule for a user's name wherever it is typed (the new-user dialog and the users table).
+void TestAccountUsers::userNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QCOMPARE(isValidUserName(name), valid);
+    // The rule as an editor takes it: what it accepts whole is exactly what is valid.
+    const QRegularExpressionMatch match = userNamePattern().match(name);
+    QCOMPARE(match.hasMatch() && !name.isEmpty(), valid);
 }
 
 // Two users whose IDs begin alike, both registered by their devices, renamed, reordered, and
@@ -285,6 +316,21 @@ void TestAccountUsers::cancelled()
     QList<User> users { { "ab"_s, "Ann"_s, QString() } };
     const SyncResult result = synchronise(&users, [](int step) { return step < 1; });
     QCOMPARE(result.status, SyncResult::Cancelled);
+    QCOMPARE(downloadRecord("ab"_s).outcome, Download::Missing);
+}
+
+// A name holding the record's field separator would shift the registration into the name's
+// place: such a record is never written.
+void TestAccountUsers::nameThatWouldSplitTheRecord()
+{
+    QString error;
+    QVERIFY(!uploadRecord("ab"_s, 0, "Ann:1700000000000"_s, QString(), &error));
+    QVERIFY2(error.contains("Ann:1700000000000"_s), qPrintable(error));
+    QCOMPARE(downloadRecord("ab"_s).outcome, Download::Missing);
+
+    QList<User> users { { "ab"_s, "Ann:1700000000000"_s, QString() } };
+    const SyncResult result = synchronise(&users);
+    QCOMPARE(result.status, SyncResult::Failed);
     QCOMPARE(downloadRecord("ab"_s).outcome, Download::Missing);
 }
 

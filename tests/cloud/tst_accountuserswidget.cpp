@@ -23,6 +23,13 @@ using WindowTest::child;
 namespace {
 const QString Registered = QStringLiteral("1765600000000");
 
+// Types text key by key, letters outside ASCII too (which QTest::keyClicks cannot send).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 // Answers the next "New Ulvo Mobile User" dialog by typing into its fields.
 void typeNewUser(ScriptedInteraction &script, const QString &id, const QString &name, bool accept = true)
 {
@@ -31,7 +38,7 @@ void typeNewUser(ScriptedInteraction &script, const QString &id, const QString &
         if (!dialog)
             return int(QDialog::Rejected);
         QTest::keyClicks(child<QLineEdit>(dialog, "userID_le"), id);
-        QTest::keyClicks(child<QLineEdit>(dialog, "userName_le"), name);
+        typeText(child<QLineEdit>(dialog, "userName_le"), name);
         return int(accept ? QDialog::Accepted : QDialog::Rejected);
     });
 }
@@ -68,6 +75,7 @@ private slots:
     void newUserDialog();
     void addRenameRemove();
     void refusedInput();
+    void namesFollowOneRule();
     void unregister();
     void openingReadsTheCloud();
     void storeStopped();
@@ -215,6 +223,32 @@ void TestAccountUsersWidget::refusedInput()
     QCOMPARE(table()->rowCount(), 1);
     QString error;
     QCOMPARE(Utils::Cloud::cloudFileList("uids"_s, &error).size(), 1);
+}
+
+// Names follow one rule in the new-user dialog and in the table: letters of any alphabet, no
+// ":" (it would shift the record's fields, and the next synchronisation would show a device
+// registration that never happened), white space collapsed, never empty.
+void TestAccountUsersWidget::namesFollowOneRule()
+{
+    typeNewUser(*m_script, "zo"_s, "Zoë  Ørsted"_s);
+    click("addBtn");
+    QCOMPARE(cell(0, 1), "Zoë Ørsted"_s);
+    QCOMPARE(record("zo"_s), "0:Zoë Ørsted:"_s.toLocal8Bit());
+
+    WindowTest::typeIntoCell(table(), 0, 1, "Ann:1700000000000"_s);
+    QCOMPARE(cell(0, 1), "Ann1700000000000"_s);
+    QVERIFY(m_widget->synchroniseIfChanged());
+    QCOMPARE(record("zo"_s), QByteArray("0:Ann1700000000000:"));
+    QVERIFY(m_widget->synchronise());
+    QCOMPARE(cell(0, 2), "Unregistered"_s);
+
+    WindowTest::typeIntoCell(table(), 0, 1, "  Ann   Lee "_s);
+    QCOMPARE(cell(0, 1), "Ann Lee"_s);
+    WindowTest::typeIntoCell(table(), 0, 1, "   "_s);
+    QCOMPARE(cell(0, 1), "Ann Lee"_s);
+    QVERIFY(m_widget->synchroniseIfChanged());
+    QCOMPARE(record("zo"_s), QByteArray("0:Ann Lee:"));
+    QVERIFY(m_script->messages().isEmpty());
 }
 
 void TestAccountUsersWidget::unregister()

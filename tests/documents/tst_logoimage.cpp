@@ -54,6 +54,8 @@ private slots:
     void refusesPictures_data();
     void refusesPictures();
     void failedSaveKeepsOldLogo();
+    void storesEightBitsPerChannel_data();
+    void storesEightBitsPerChannel();
 
 private:
     QTemporaryDir m_dir;
@@ -151,6 +153,42 @@ void TestLogoImage::failedSaveKeepsOldLogo()
     QVERIFY(!error.isEmpty());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);
+}
+
+void TestLogoImage::storesEightBitsPerChannel_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("pngColourType"); // 0 grey, 2 colour, 6 colour with alpha
+    QTest::newRow("16-bit with alpha") << int(QImage::Format_RGBA64) << QColor(30, 90, 160, 128) << 6;
+    QTest::newRow("16-bit") << int(QImage::Format_RGBX64) << QColor(30, 90, 160) << 2;
+    QTest::newRow("16-bit grey") << int(QImage::Format_Grayscale16) << QColor(100, 100, 100) << 0;
+}
+
+// A picture of 16 bits per channel is stored with 8, as every other logo: the documents gain
+// nothing from the extra depth, and the file would be four times the size.
+void TestLogoImage::storesEightBitsPerChannel()
+{
+    QFETCH(int, format);
+    QFETCH(QColor, colour);
+    QFETCH(int, pngColourType);
+    QImage deep(QSize(266, 200), QImage::Format(format));
+    deep.fill(colour);
+    const QString source = m_dir.filePath("deep.png"_s);
+    QVERIFY(deep.save(source, "png"));
+
+    const QString target = m_dir.filePath("logo0.png"_s);
+    QString error;
+    QVERIFY2(saveLogoImage(readLogoImage(source), target, &error), qPrintable(error));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // The PNG header: bit depth and colour type follow the width and height.
+    const QByteArray header = file.read(26);
+    QCOMPARE(int(header.at(24)), 8);
+    QCOMPARE(int(header.at(25)), pngColourType);
+    const QColor stored = QImage(target).pixelColor(133, 100);
+    QVERIFY(qAbs(stored.blue() - colour.blue()) <= 1);
+    QVERIFY(qAbs(stored.alpha() - colour.alpha()) <= 1);
 }
 
 ULVO_TEST_MAIN(TestLogoImage)

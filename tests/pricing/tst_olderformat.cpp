@@ -7,6 +7,7 @@
 #include "scriptedinteraction.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
+#include "storage/pricegridfile.h"
 #include "testmain.h"
 #include "testworkspace.h"
 #include "windowtest.h"
@@ -246,6 +247,20 @@ private slots:
         QVERIFY(convert().ok());
         QCOMPARE(
             read(QStringLiteral("Roller/Prices/A.csv")), QByteArray(",1000,2500\n1000,110.00,POA\n2000,,240.00\n"));
+    }
+
+    // A table without widths (its heading row holds the corner cell only) keeps every drop: the
+    // converted file is written as every price table file is, so its first drop never becomes the
+    // heading row when it is read again.
+    void aTableWithoutWidthsKeepsEveryDrop()
+    {
+        write(QStringLiteral("Roller/Prices/A.csv"), "Drop\n1000\n1200\n1400\n");
+        sectionChange(QStringLiteral("Roller"), QStringLiteral("A"), 1, 10);
+        QVERIFY(convert().ok());
+        PriceGrid grid;
+        QVERIFY(PriceGridFile::read(products() + QStringLiteral("Roller/Prices/A.csv"), &grid));
+        QVERIFY(grid.widths.isEmpty());
+        QCOMPARE(grid.drops, QStringList({ QStringLiteral("1000"), QStringLiteral("1200"), QStringLiteral("1400") }));
     }
 
     void copiesOutsideTheProductsFolderAreLeftAlone()

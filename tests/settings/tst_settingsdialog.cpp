@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -63,6 +64,25 @@ void write(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
+// Makes a file refuse to be replaced. Permissions do not stop the super-user, so the immutable
+// attribute is tried as well where the file system has one. False when neither works here.
+bool blockFile(const QString &file)
+{
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    QFile probe(file);
+    if (!probe.open(QIODevice::ReadWrite | QIODevice::Append))
+        return true;
+    probe.close();
+    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), file });
+    return !probe.open(QIODevice::ReadWrite | QIODevice::Append);
+}
+
+void unblockFile(const QString &file)
+{
+    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), file });
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 // Adds a second account folder beside the test's own.
 void addAccount(const TestWorkspace &ws, const QString &name, const QString &account, const QByteArray &values)
 {
@@ -104,6 +124,7 @@ class TestSettingsDialog : public QObject
     }
 
     QStringList m_checked;
+    QString m_blocked;
 
 private slots:
     void init()
@@ -115,7 +136,13 @@ private slots:
         m_checked.clear();
     }
 
-    void cleanup() { ws.reset(); }
+    void cleanup()
+    {
+        if (!m_blocked.isEmpty())
+            unblockFile(m_blocked);
+        m_blocked.clear();
+        ws.reset();
+    }
 
     void firstUsageChecksAndWrites()
     {
@@ -276,6 +303,43 @@ private slots:
         QVERIFY(ui.lastMessage().text.contains("not a settings file"_s));
         QVERIFY(!child<QCheckBox>(dialog.get(), "ulvoTrack_chk")->isChecked());
         QCOMPARE(ws->readFile(ws->cfgFolder() + "values.cfg"_s), garbage);
+    }
+
+    // A value the file refuses is said, the dialog shows what is stored, and nothing refused
+    // reaches the file later.
+    void refusedWritesShowWhatIsStored()
+    {
+        ScriptedInteraction ui;
+        auto dialog = openDialog();
+        auto *table = child<QTableWidget>(dialog.get(), "valuesTable");
+        const QString values = ws->cfgFolder() + "values.cfg"_s;
+        const QByteArray before = ws->readFile(values);
+        m_blocked = values;
+        if (!blockFile(values))
+            QSKIP("no way to make a file read-only here");
+        typeIntoCell(table, rowOfKey(table, "leadtime_i"_s), 1, "7"_s);
+        QVERIFY2(ui.lastMessage().text.startsWith("Failed to write file: "_s), qPrintable(ui.lastMessage().text));
+        QCOMPARE(table->item(rowOfKey(table, "leadtime_i"_s), 1)->text(), "14"_s);
+        QCOMPARE(ws->readFile(values), before);
+        QVERIFY(!dialog->settingsChanged());
+
+        unblockFile(values);
+        typeIntoCell(table, rowOfKey(table, "photos_b"_s), 1, "No"_s);
+        QCOMPARE(iniValue(values, "photos_b"_s), "No"_s);
+        QCOMPARE(iniValue(values, "leadtime_i"_s), "14"_s);
+
+        // The tracking copy is a value with its description: both are written or neither.
+        const QString descriptions = ws->cfgFolder() + "valuesDesc.ini"_s;
+        m_blocked = descriptions;
+        QVERIFY(blockFile(descriptions));
+        dialog->tabs()->setCurrentIndex(DlgSettings::LocalTab);
+        auto *track = child<QCheckBox>(dialog.get(), "ulvoTrack_chk");
+        QVERIFY(!track->isChecked());
+        ui.clear();
+        clickCheckBox(track);
+        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY(!track->isChecked());
+        QCOMPARE(iniValue(values, "saveins3_b"_s), "No"_s);
     }
 
     void accountAndLocalTabs()

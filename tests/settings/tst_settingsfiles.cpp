@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 
 using namespace SettingsFiles;
@@ -29,6 +30,25 @@ QByteArray read(const QString &path)
 QString iniValue(const QString &path, const QString &key)
 {
     return QSettings(path, IniFiles::format()).value(key).toString();
+}
+
+// Makes a file refuse to be replaced. Permissions do not stop the super-user, so the immutable
+// attribute is tried as well where the file system has one. False when neither works here.
+bool blockFile(const QString &file)
+{
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    QFile probe(file);
+    if (!probe.open(QIODevice::ReadWrite | QIODevice::Append))
+        return true;
+    probe.close();
+    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), file });
+    return !probe.open(QIODevice::ReadWrite | QIODevice::Append);
+}
+
+void unblockFile(const QString &file)
+{
+    QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), file });
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 } // namespace
 
@@ -162,6 +182,68 @@ private slots:
         QCOMPARE(read(dir.filePath("Cfg"_s)), QByteArray("a file"));
     }
 
+    // A value the file refused is gone: it reads as the file holds it, and a later write of
+    // another value does not carry it into the file.
+    void refusedValueIsNeverWrittenLater()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("values.cfg"_s);
+        write(path, "[General]\nleadtime_i=10\nphotos_b=Yes\n");
+        if (!blockFile(path))
+            QSKIP("no way to make a file read-only here");
+        QString error;
+        const bool stored = storeValue(dir.path(), "leadtime_i"_s, "7"_s, &error);
+        const QString readBack = readValue(dir.path(), "leadtime_i"_s);
+        unblockFile(path);
+        QVERIFY(!stored);
+        QVERIFY2(error.startsWith("Failed to write file: "_s), qPrintable(error));
+        QCOMPARE(readBack, "10"_s);
+
+        QVERIFY(storeValue(dir.path(), "photos_b"_s, "No"_s));
+        QCOMPARE(read(path), QByteArray("[General]\nleadtime_i=10\nphotos_b=No\n"));
+
+        // The same through one settings file object kept open over the failure.
+        SettingsFile file(path);
+        QVERIFY(blockFile(path));
+        const bool written = file.setValue("leadtime_i"_s, "8"_s);
+        const QString shown = file.text("leadtime_i"_s);
+        unblockFile(path);
+        QVERIFY(!written);
+        QCOMPARE(shown, "10"_s);
+        QVERIFY(file.setValue("photos_b"_s, "Yes"_s));
+        QCOMPARE(read(path), QByteArray("[General]\nleadtime_i=10\nphotos_b=Yes\n"));
+    }
+
+    // A value and its description are stored both or neither.
+    void valueWithDescriptionIsStoredWhole()
+    {
+        QTemporaryDir dir;
+        const QString values = dir.filePath("values.cfg"_s);
+        const QString descriptions = dir.filePath("valuesDesc.ini"_s);
+        write(values, "[General]\nsaveins3_b=Yes\n");
+        write(descriptions, "[General]\nbus_s=Business name\n");
+        if (!blockFile(descriptions))
+            QSKIP("no way to make a file read-only here");
+        QString error;
+        const bool stored = storeValueWithDescription(dir.path(), "saveins3_b"_s, "Track"_s, "No"_s, &error);
+        unblockFile(descriptions);
+        QVERIFY(!stored);
+        QVERIFY2(error.contains("valuesDesc.ini"_s), qPrintable(error));
+        QCOMPARE(read(values), QByteArray("[General]\nsaveins3_b=Yes\n"));
+        QCOMPARE(read(descriptions), QByteArray("[General]\nbus_s=Business name\n"));
+
+        // A new key refused by its description is not left behind in the values either.
+        QVERIFY(blockFile(descriptions));
+        const bool added = storeValueWithDescription(dir.path(), "new_i"_s, "New"_s, "1"_s);
+        unblockFile(descriptions);
+        QVERIFY(!added);
+        QCOMPARE(read(values), QByteArray("[General]\nsaveins3_b=Yes\n"));
+
+        QVERIFY(storeValueWithDescription(dir.path(), "saveins3_b"_s, "Track"_s, "No"_s));
+        QCOMPARE(readValue(dir.path(), "saveins3_b"_s), "No"_s);
+        QCOMPARE(iniValue(descriptions, "saveins3_b"_s), "Track"_s);
+    }
+
     void businessName_data()
     {
         QTest::addColumn<QByteArray>("quoteIni");
@@ -281,7 +363,22 @@ private slots:
         TestWorkspace workspace;
         QVERIFY(workspace.isValid());
         QVERIFY(storeAccountValues({ { "busem_s"_s, "orders@example.com"_s } }));
-        QCOMPARE(iniValue(workspace.accountFolder() + "account.ini"_s, "busem_s"_s), "orders@example.com"_s);
+        const QString ini = workspace.accountFolder() + "account.ini"_s;
+        QCOMPARE(iniValue(ini, "busem_s"_s), "orders@example.com"_s);
+
+        // Refused values are put back: not read as stored, not written with the next change.
+        if (!blockFile(ini))
+            QSKIP("no way to make a file read-only here");
+        const bool stored = storeAccountValues({ { "busem_s"_s, "new@example.com"_s }, { "excludeextras_b"_s, true } });
+        unblockFile(ini);
+        QVERIFY(!stored);
+        QSettings &settings = Utils::Workspace::accountSettings();
+        QCOMPARE(settings.value("busem_s"_s).toString(), "orders@example.com"_s);
+        QVERIFY(!settings.contains("excludeextras_b"_s));
+        QVERIFY(storeAccountValues({ { "multiAccount"_s, 1 } }));
+        const QByteArray written = read(ini);
+        QVERIFY2(written.contains("busem_s=orders@example.com\n"), written.constData());
+        QVERIFY2(!written.contains("excludeextras_b"), written.constData());
     }
 };
 
