@@ -2,8 +2,8 @@
 // background check for newer data in the cloud. The workflows themselves (their steps, rules and
 // failures) are the core's (cloud/publishworkflow.h); this file asks, runs them under a progress
 // box or the wait cursor, and shows their outcome.
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/mainform.h"
+#include "mainwindow/mainwindow.h"
 
 #include "app/interaction.h"
 #include "app/workspace.h"
