@@ -271,6 +271,9 @@ private slots:
     // before it downloads.
     void exampleCatalogueIsAskedForOnce()
     {
+        const QString defaultCfg
+            = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/UlvoData/Cfg"_s;
+        write(defaultCfg + "/values.cfg.u"_s, "[General]\nfresh_s=new\n");
         QDir(ws->productFolder()).removeRecursively();
         ScriptedInteraction ui;
         ui.answer(Interaction::Yes);
@@ -281,6 +284,7 @@ private slots:
         QTRY_VERIFY(ui.messages().size() > 1);
         for (int i = 1; i < ui.messages().size(); ++i)
             QVERIFY2(ui.messages().at(i).kind != Interaction::Kind::Question, qPrintable(ui.messages().at(i).text));
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
     }
 };
 
