@@ -4,11 +4,11 @@
 #include "app/textencodings.h"
 #include "storage/catalogue.h"
 #include "storage/cataloguesettings.h"
+#include "storage/catalogueupload.h"
 #include "storage/csvfile.h"
 #include "storage/pricinglimits.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -276,7 +276,7 @@ struct BandGrid
     double maxDrop = notANumber;
 };
 
-struct ProductTree;
+struct TakenFiles;
 
 class Checker
 {
@@ -292,15 +292,15 @@ public:
 
 private:
     bool readText(const QString &path, TextFile *file);
-    void checkNames(const QString &folder, const QStringList &names);
-    void checkProduct(const QString &product);
+    static void checkNames(Collector &collect, const QStringList &names);
+    bool checkProduct(const QString &product);
     BandGrid checkGrid(const TextFile &file);
     void checkRangeSet(const QString &product, const QString &rangeSet, const QHash<QString, BandGrid> &bands,
         bool pricesChecked, QSet<QString> *usedBands);
     void checkExtrasGroup(const QString &product, const QString &group, const QStringList &priceTables);
     void checkPricingSettings(const QString &product, Place place, QSettings &settings);
     void checkOtherFiles(
-        const QString &product, const QString &productPath, const ProductTree &tree, const QSet<QString> &checked);
+        const QString &product, const QString &productPath, const TakenFiles &taken, const QSet<QString> &checked);
 
     const Catalogue &m_catalogue;
     CatalogueHealth::Report *m_report;
@@ -341,18 +341,17 @@ bool Checker::readText(const QString &path, TextFile *file)
     return true;
 }
 
-void Checker::checkNames(const QString &folder, const QStringList &names)
+void Checker::checkNames(Collector &collect, const QStringList &names)
 {
-    Q_UNUSED(folder)
     QHash<QString, QString> folded;
     for (const QString &name : names) {
         const QString problem = CatalogueHealth::nameProblem(name);
         if (!problem.isEmpty())
-            m_collect.add(Kind::NonPortableName, tr("The name \"%1\" %2").arg(name, problem));
+            collect.add(Kind::NonPortableName, tr("The name \"%1\" %2").arg(name, problem));
         const QString key = name.toCaseFolded();
         const auto other = folded.constFind(key);
         if (other != folded.cend())
-            m_collect.add(Kind::NonPortableName,
+            collect.add(Kind::NonPortableName,
                 tr("\"%1\" and \"%2\" differ only in letter case; Windows keeps only one of them.")
                     .arg(other.value(), name));
         else
@@ -370,101 +369,95 @@ void Checker::checkCatalogue()
         m_collect.end();
         return;
     }
-    const QStringList products = m_catalogue.products();
+    const QStringList products = CatalogueUpload::products(root);
     m_collect.begin(Place::Catalogue, QString(), QString(), root);
     if (products.isEmpty() && !folder.isReadable())
         m_collect.add(Kind::Unreadable, tr("The catalogue folder %1 could not be read.").arg(root));
-    checkNames(root, products);
     m_collect.end();
-    for (const QString &product : products)
-        checkProduct(product);
+    const int namesAt = int(m_report->findings.size());
+    QStringList uploaded;
+    for (const QString &product : products) {
+        if (checkProduct(product))
+            uploaded.append(product);
+    }
+    // The names of the products uploads take, listed before what was found inside them.
+    QList<HealthFinding> names;
+    Collector collect(&names);
+    collect.begin(Place::Catalogue, QString(), QString(), root);
+    checkNames(collect, uploaded);
+    collect.end();
+    for (int i = 0; i < names.size(); ++i)
+        m_report->findings.insert(namesAt + i, names.at(i));
 }
 
-// The files and folders of a product, read in one walk: per folder (relative to the product
-// folder, "" or ending in "/") its entries in name order.
-struct ProductTree
+// The files and folders of a product that the upload takes, relative to the product folder:
+// per folder ("" or ending in "/") the names of its taken files and sub-folders, in archive
+// order, and the taken files.
+struct TakenFiles
 {
-    struct Entry
-    {
-        QString name;
-        bool folder = false;
-        bool link = false;
-    };
-    QHash<QString, QList<Entry>> folders;
+    QHash<QString, QStringList> folders;
+    QStringList files;
+    QSet<QString> fileSet;
 
-    // The tables of a folder: base names of its "*.csv" files (the exact spelling on systems
-    // whose file names are case-sensitive), ordered by name ignoring case.
+    TakenFiles(const QVector<CatalogueUpload::Entry> &entries, const QString &product)
+    {
+        const int prefix = int(QStringLiteral("Products/").size() + product.size() + 1);
+        for (const CatalogueUpload::Entry &entry : entries) {
+            QString relative = entry.name.mid(prefix);
+            if (relative.isEmpty())
+                continue; // the product folder itself
+            const bool folder = entry.isFolder();
+            if (folder)
+                relative.chop(1);
+            const int slash = int(relative.lastIndexOf(QLatin1Char('/')));
+            folders[relative.left(slash + 1)].append(relative.mid(slash + 1));
+            if (folder) {
+                folders[relative + QLatin1Char('/')];
+            } else {
+                files.append(relative);
+                fileSet.insert(relative);
+            }
+        }
+    }
+
+    // The tables of a folder: base names of its taken "*.csv" files (the exact spelling on
+    // systems whose file names are case-sensitive), ordered by name ignoring case.
     QStringList tables(const QString &folder) const
     {
         QStringList names;
-        for (const Entry &entry : folders.value(folder)) {
-            if (entry.folder || entry.name.startsWith(QLatin1Char('.')))
-                continue;
+        for (const QString &name : folders.value(folder)) {
 #ifdef Q_OS_WIN
-            const bool csv = entry.name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+            const bool csv = name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
 #else
-            const bool csv = entry.name.endsWith(QLatin1String(".csv"));
+            const bool csv = name.endsWith(QLatin1String(".csv"));
 #endif
-            if (csv)
-                names.append(entry.name.chopped(4));
+            if (csv && fileSet.contains(folder + name))
+                names.append(name.chopped(4));
         }
-        std::sort(names.begin(), names.end(),
-            [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         return names;
-    }
-    bool hasFile(const QString &folder, const QString &name) const
-    {
-        const QList<Entry> entries = folders.value(folder);
-        return std::any_of(entries.cbegin(), entries.cend(),
-            [&name](const Entry &entry) { return !entry.folder && entry.name == name; });
     }
 };
 
-ProductTree readTree(const QString &productPath)
-{
-    ProductTree tree;
-    tree.folders.insert(QString(), {});
-    QDirIterator it(productPath, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDirIterator::Subdirectories);
-    const int prefix = int(productPath.size());
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const int slash = int(path.lastIndexOf(QLatin1Char('/')));
-        const QString folder = slash < prefix ? QString() : path.mid(prefix, slash + 1 - prefix);
-        ProductTree::Entry entry;
-        entry.name = it.fileName();
-        entry.link = info.isSymLink();
-        entry.folder = !entry.link && info.isDir();
-        tree.folders[folder].append(entry);
-        if (entry.folder)
-            tree.folders.insert(folder + entry.name + QLatin1Char('/'), {});
-    }
-    for (auto &entries : tree.folders)
-        std::sort(entries.begin(), entries.end(),
-            [](const ProductTree::Entry &a, const ProductTree::Entry &b) { return a.name < b.name; });
-    return tree;
-}
-
-void Checker::checkProduct(const QString &product)
+bool Checker::checkProduct(const QString &product)
 {
     const QString productPath = m_catalogue.productPath(product);
     m_collect.begin(Place::Product, product, QString(), productPath);
-    const ProductTree tree = readTree(productPath);
-    if (tree.folders.size() == 1 && tree.folders.value(QString()).isEmpty() && !QDir(productPath).isReadable()) {
-        m_collect.add(Kind::Unreadable, tr("The product folder could not be read."));
-        m_collect.end();
-        ++m_report->productsChecked;
-        return;
-    }
-
     PriceSettings settings(m_catalogue.priceSettingsFile(product));
     if (settings.excludeProduct()) {
         ++m_report->productsSkipped;
         m_collect.end();
-        return;
+        return false;
     }
     ++m_report->productsChecked;
+    ExtrasPriceSettings extrasSettings(m_catalogue.extrasPriceSettingsFile(product));
+    // Exactly what an upload takes of the product is checked.
+    const TakenFiles taken(CatalogueUpload::productEntries(m_catalogue, product, settings, extrasSettings), product);
+    if (taken.folders.isEmpty() && !QDir(productPath).isReadable()) {
+        m_collect.add(Kind::Unreadable, tr("The product folder could not be read."));
+        m_collect.end();
+        return true;
+    }
+
     const bool pricesChecked = !settings.excludePriceBands();
     const QString prices = QStringLiteral("Prices/");
     const QString ranges = QStringLiteral("Ranges/");
@@ -473,8 +466,8 @@ void Checker::checkProduct(const QString &product)
     const QString csv = QStringLiteral(".csv");
     QSet<QString> checkedFiles; // relative to the product folder
 
-    // Price tables.
-    const QStringList bands = tree.tables(prices);
+    // Price tables (none are taken when the product's prices are left out).
+    const QStringList bands = taken.tables(prices);
     QHash<QString, BandGrid> grids;
     m_collect.begin(Place::Product, product, QString(), productPath + prices);
     if (pricesChecked && bands.isEmpty())
@@ -483,8 +476,6 @@ void Checker::checkProduct(const QString &product)
                "product's prices as excluded when they are entered on the tablet."));
     for (const QString &band : bands) {
         checkedFiles.insert(prices + band + csv);
-        if (!pricesChecked)
-            continue;
         const QString file = productPath + prices + band + csv;
         m_collect.begin(Place::Band, product, band, file);
         TextFile text;
@@ -494,26 +485,22 @@ void Checker::checkProduct(const QString &product)
 
     // Range sets: bands named, size limits.
     QSet<QString> usedBands;
-    const QStringList rangeSets = tree.tables(ranges);
+    const QStringList rangeSets = taken.tables(ranges);
     for (const QString &rangeSet : rangeSets) {
         checkedFiles.insert(ranges + rangeSet + csv);
-        if (settings.rangeSetExcluded(rangeSet))
-            continue;
         checkRangeSet(product, rangeSet, grids, pricesChecked, &usedBands);
     }
-    if (pricesChecked) {
-        for (const QString &band : bands) {
-            if (usedBands.contains(band))
-                continue;
-            m_collect.begin(Place::Band, product, band, productPath + prices + band + csv);
-            m_collect.add(Kind::UnusedBand,
-                rangeSets.isEmpty() ? tr("No range points at this price table: the product has no ranges.")
-                                    : tr("No range points at this price table, so the tablets never use it."));
-        }
+    for (const QString &band : bands) {
+        if (usedBands.contains(band))
+            continue;
+        m_collect.begin(Place::Band, product, band, productPath + prices + band + csv);
+        m_collect.add(Kind::UnusedBand,
+            rangeSets.isEmpty() ? tr("No range points at this price table: the product has no ranges.")
+                                : tr("No range points at this price table, so the tablets never use it."));
     }
 
-    // Extras price tables.
-    const QStringList priceTables = tree.tables(extrasPrices);
+    // Extras price tables (taken only with an extras file of the product).
+    const QStringList priceTables = taken.tables(extrasPrices);
     for (const QString &table : priceTables) {
         checkedFiles.insert(extrasPrices + table + csv);
         const QString file = productPath + extrasPrices + table + csv;
@@ -524,56 +511,52 @@ void Checker::checkProduct(const QString &product)
     }
 
     // Extras groups ("_info" is the group index, not a group).
-    ExtrasPriceSettings extrasSettings(m_catalogue.extrasPriceSettingsFile(product));
-    QStringList groups = tree.tables(extras);
+    QStringList groups = taken.tables(extras);
     groups.removeAll(QStringLiteral("_info"));
     for (const QString &group : groups) {
         checkedFiles.insert(extras + group + csv);
-        if (extrasSettings.groupExcluded(group))
-            continue;
         checkExtrasGroup(product, group, priceTables);
     }
 
     // Pricing settings.
     const QString settingsName = Catalogue::settingsFileName();
-    if (pricesChecked && tree.hasFile(prices, settingsName))
+    if (taken.fileSet.contains(prices + settingsName)) {
+        checkedFiles.insert(prices + settingsName);
         checkPricingSettings(product, Place::PriceSettings, settings.settings());
-    checkedFiles.insert(prices + settingsName);
-    if (tree.hasFile(extrasPrices, settingsName))
+    }
+    if (taken.fileSet.contains(extrasPrices + settingsName)) {
+        checkedFiles.insert(extrasPrices + settingsName);
         checkPricingSettings(product, Place::ExtrasSettings, extrasSettings.settings());
-    checkedFiles.insert(extrasPrices + settingsName);
+    }
 
-    checkOtherFiles(product, productPath, tree, checkedFiles);
+    checkOtherFiles(product, productPath, taken, checkedFiles);
     m_collect.end();
+    return true;
 }
 
-// The names of every file and folder of the product, and every other text file of it (group
-// index, notes, per-range extras ...): readable and in a known encoding.
+// The names of every file and folder the upload takes of the product, and every other text
+// file of it (group index, notes, per-range extras ...): readable and in a known encoding.
 void Checker::checkOtherFiles(
-    const QString &product, const QString &productPath, const ProductTree &tree, const QSet<QString> &checked)
+    const QString &product, const QString &productPath, const TakenFiles &taken, const QSet<QString> &checked)
 {
-    QStringList folders = tree.folders.keys();
+    QStringList folders = taken.folders.keys();
     std::sort(folders.begin(), folders.end());
     for (const QString &relative : folders) {
-        const QList<ProductTree::Entry> &entries = tree.folders[relative];
         const QString path = productPath + relative;
-        QStringList names;
-        names.reserve(entries.size());
-        for (const ProductTree::Entry &entry : entries)
-            names.append(entry.name);
         m_collect.begin(Place::Product, product, QString(), path);
-        checkNames(path, names);
-        for (const ProductTree::Entry &entry : entries) {
-            if (entry.folder || entry.link || checked.contains(relative + entry.name))
-                continue;
-            const int dot = int(entry.name.lastIndexOf(QLatin1Char('.')));
-            const QString suffix = dot < 0 ? QString() : entry.name.mid(dot + 1).toLower();
-            if (suffix != QLatin1String("csv") && suffix != QLatin1String("ini") && suffix != QLatin1String("txt"))
-                continue;
-            m_collect.begin(Place::Product, product, QString(), path + entry.name);
-            TextFile text;
-            readText(path + entry.name, &text);
-        }
+        checkNames(m_collect, taken.folders.value(relative));
+    }
+    for (const QString &relative : taken.files) {
+        if (checked.contains(relative))
+            continue;
+        const int dot = int(relative.lastIndexOf(QLatin1Char('.')));
+        const bool inName = dot > relative.lastIndexOf(QLatin1Char('/'));
+        const QString suffix = inName ? relative.mid(dot + 1).toLower() : QString();
+        if (suffix != QLatin1String("csv") && suffix != QLatin1String("ini") && suffix != QLatin1String("txt"))
+            continue;
+        m_collect.begin(Place::Product, product, QString(), productPath + relative);
+        TextFile text;
+        readText(productPath + relative, &text);
     }
 }
 

@@ -67,8 +67,10 @@ struct HealthFinding
 //    another computer may refuse or change (characters Windows refuses, trailing blanks or dots,
 //    reserved device names, names differing only in letter case);
 //  - files and folders that could not be read.
-// What uploads leave out is not checked: products marked "Exclude Product", the prices of
-// products marked "Exclude Prices", and excluded range sets and extras groups.
+// It checks exactly the files an upload takes (CatalogueUpload) and nothing the upload leaves out:
+// products marked "Exclude Product", the prices of products marked "Exclude Prices", excluded
+// range sets and extras groups, the extras price tables of a product none of whose extras files
+// goes up, and hidden files.
 class CatalogueHealth
 {
     Q_DECLARE_TR_FUNCTIONS(CatalogueHealth)

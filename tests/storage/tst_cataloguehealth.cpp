@@ -111,6 +111,8 @@ private slots:
     void outOfLineRule_data();
     void outOfLineRule();
     void excludedPartsAreNotChecked();
+    void checksWhatTheUploadTakes_data();
+    void checksWhatTheUploadTakes();
     void settingsThePanelCannotShow_data();
     void settingsThePanelCannotShow();
     void vatRate_data();
@@ -302,6 +304,53 @@ void TestCatalogueHealth::excludedPartsAreNotChecked()
     m_ws->write("Roller/Ranges/Fabrics.csv"_s, "Range,Colour,Band\nArctic,White,Band C\n");
     report = check();
     QCOMPARE(describe(report.findings), QStringList());
+}
+
+// The check looks at the files an upload takes, no more and no fewer: each row writes files
+// into the healthy catalogue (or removes them, "-") and says how many findings they give.
+void TestCatalogueHealth::checksWhatTheUploadTakes_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QByteArrayList>("contents");
+    QTest::addColumn<int>("findings");
+    const QByteArray brokenGrid = ",1000\n1000,abc\n";
+    const QByteArray groupsExcluded = "[General]\nexc_Brackets=true\n[xg_Brackets]\nchange=999\n";
+    const QByteArray notText = "a\x8D"
+                               "b";
+
+    // The extras price tables go up only with an extras file of their product.
+    QTest::newRow("extras price tables, every extras file left out") << QStringList {
+        "Roller/Extras/_info.csv"_s, "Roller/Extras/Prices/setting.ini"_s, "Roller/Extras/Prices/Motors.csv"_s
+    } << QByteArrayList { "-", groupsExcluded, brokenGrid } << 0;
+    QTest::newRow("extras price tables, group index taken")
+        << QStringList { "Roller/Extras/Prices/setting.ini"_s, "Roller/Extras/Prices/Motors.csv"_s }
+        << QByteArrayList { groupsExcluded, brokenGrid } << 2;
+    QTest::newRow("file below the extras price tables")
+        << QStringList { "Roller/Extras/Prices/Motors/notes.txt"_s } << QByteArrayList { notText } << 1;
+    // Names and encodings of what stays behind do not matter to the tablets.
+    QTest::newRow("name of a range set left out")
+        << QStringList { "Roller/Ranges/con.csv"_s, "Roller/Prices/setting.ini"_s }
+        << QByteArrayList { "Range,Colour,Band\nX,Y,Band Z\n",
+               "[General]\nexc_con=true\n[all_bands]\ntrade=true\ndiscount=10.00\nmarkup=50.00\n" }
+        << 0;
+    QTest::newRow("name of a product left out")
+        << QStringList { "con/Prices/setting.ini"_s } << QByteArrayList { "[General]\nexcludeProduct=true\n" } << 0;
+    QTest::newRow("hidden file") << QStringList { "Roller/Ranges/.Fabrics.csv"_s } << QByteArrayList { notText } << 0;
+}
+
+void TestCatalogueHealth::checksWhatTheUploadTakes()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QByteArrayList, contents);
+    QFETCH(int, findings);
+    for (int i = 0; i < paths.size(); ++i) {
+        if (contents.at(i) == "-")
+            QVERIFY(QFile::remove(m_ws->productFolder() + paths.at(i)));
+        else
+            m_ws->write(paths.at(i), contents.at(i));
+    }
+    const QList<HealthFinding> found = check().findings;
+    QVERIFY2(found.size() == findings, qPrintable(describe(found).join(u'\n')));
 }
 
 void TestCatalogueHealth::settingsThePanelCannotShow_data()
