@@ -375,9 +375,7 @@ constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
 // chmod() to the owner's bits of the mode found; false when the path is missing or refused.
 bool tighten(const QByteArray &path, bool *changed = nullptr)
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::stat(path.constData(), &status) != 0)
         return false;
     if (changed)
@@ -408,8 +406,8 @@ bool ensureOwnerOnlyFile(const QString &path)
 {
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
-    // Created exclusively and owner-only in one step: never a moment open to others, and never
-    // through a link someone left under the name.
+    // Created exclusively and owner-only in one step, so it is never open to others for a moment;
+    // an existing file (or the file a link of that name points at) is tightened.
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0) {
         ::close(fd);
