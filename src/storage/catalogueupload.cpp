@@ -94,8 +94,8 @@ QVector<Entry> productEntries(const QString &productFolder, const QString &produ
     return productEntries(catalogue, product, prices, ExtrasPriceSettings(catalogue.extrasPriceSettingsFile(product)));
 }
 
-QVector<Entry> productEntries(const Catalogue &catalogue, const QString &product, const PriceSettings &prices,
-    const ExtrasPriceSettings &extras)
+QVector<Entry> productEntries(
+    const Catalogue &catalogue, const QString &product, const PriceSettings &prices, const ExtrasPriceSettings &extras)
 {
     if (prices.excludeProduct())
         return {};

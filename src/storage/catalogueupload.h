@@ -43,7 +43,7 @@ QStringList products(const QString &productFolder);
 QVector<Entry> productEntries(const QString &productFolder, const QString &product);
 // The same with the product's settings already read (prices: its price settings, extras: its
 // extras price settings).
-QVector<Entry> productEntries(const Catalogue &catalogue, const QString &product, const PriceSettings &prices,
-    const ExtrasPriceSettings &extras);
+QVector<Entry> productEntries(
+    const Catalogue &catalogue, const QString &product, const PriceSettings &prices, const ExtrasPriceSettings &extras);
 
 } // namespace CatalogueUpload

@@ -52,8 +52,7 @@ private slots:
         setIni(p + "Venetian/Extras/Prices/setting.ini"_s, "exc_Slats"_s, true);
 
         const QStringList products = CatalogueUpload::products(p);
-        QCOMPARE(products,
-            TestData::texts({ "Awning", "empty product", "Roller", "Venetian", "Vertical" }));
+        QCOMPARE(products, TestData::texts({ "Awning", "empty product", "Roller", "Venetian", "Vertical" }));
         QStringList names;
         for (const QString &product : products) {
             const QVector<CatalogueUpload::Entry> entries = CatalogueUpload::productEntries(p, product);
@@ -78,9 +77,8 @@ private slots:
             TestData::texts({ "Products/Roller/", "Products/Roller/Extras/", "Products/Roller/Extras/Prices/",
                 "Products/Roller/Extras/Prices/sub/", "Products/Roller/Extras/Prices/sub/deep.txt",
                 "Products/Roller/Extras/Prices/Motor table.csv", "Products/Roller/Extras/Prices/setting.ini",
-                "Products/Roller/Extras/Brackets.csv", "Products/Roller/Prices/",
-                "Products/Roller/Prices/Band A.csv", "Products/Roller/Prices/band b.CSV",
-                "Products/Roller/Prices/setting.ini", "Products/Roller/Ranges/",
+                "Products/Roller/Extras/Brackets.csv", "Products/Roller/Prices/", "Products/Roller/Prices/Band A.csv",
+                "Products/Roller/Prices/band b.CSV", "Products/Roller/Prices/setting.ini", "Products/Roller/Ranges/",
                 "Products/Roller/Ranges/Dimout.csv", "Products/Roller/prod.ini", "Products/Venetian/",
                 "Products/Venetian/Extras/", "Products/Venetian/Extras/Prices/",
                 "Products/Venetian/Extras/Prices/setting.ini", "Products/Venetian/Extras/Prices/Slat table.csv",
